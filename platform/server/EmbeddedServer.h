@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace r08::server {
+
+// Makes a freshly opened SQLite connection behave as the module's database
+// server: registers the server routines, creates the connection-private objects
+// (the staging table CLAUSULA_IN, DUAL) and checks the login against USUARIO.
+// Throws r08::Error when the file is not an embedded database of this module or
+// the user name or password is wrong. Call before any other statement runs.
+void attach(sqlite3* db, const QString& userName, const QString& password);
+
+// Schema prefixes that name the plain tables of the embedded database
+// ("VORNA_PEC", "VORNA_MAT", ...). Written before a table name they resolve to it.
+QStringList schemaNames();
+
+// Shifts the server clock (SYSDATE) by the given number of seconds for every
+// connection of this process. Tests use it instead of the machine's clock.
+void setClockSkewSeconds(qint64 seconds);
+qint64 clockSkewSeconds();
+
+} // namespace r08::server
