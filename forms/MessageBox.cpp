@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <cstdio>
+
 namespace r08::forms {
 
 namespace {
@@ -44,6 +46,16 @@ QMessageBox::StandardButton showMessage(MessageKind kind, const QString& text,
 {
     if (const auto& handler = handlerSlot())
         return handler(kind, text, buttons);
+
+    // Unattended runs (scripts, services) have nobody to click: the message goes
+    // to standard error and the box's first button is taken.
+    if (qEnvironmentVariableIsSet("R08_UNATTENDED")) {
+        fprintf(stderr, "%s: %s\n", qPrintable(captionOf(kind)), qPrintable(text));
+        for (int b = QMessageBox::FirstButton; b <= QMessageBox::LastButton; b <<= 1)
+            if (buttons & b)
+                return static_cast<QMessageBox::StandardButton>(b);
+        return QMessageBox::NoButton;
+    }
 
     QMessageBox box(iconOf(kind), captionOf(kind), text, buttons, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);

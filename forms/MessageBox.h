@@ -10,7 +10,8 @@ namespace r08::forms {
 enum class MessageKind { Information, Warning, Error, Confirmation };
 
 // Every message box of the module goes through here, so that tests can answer
-// them instead of a person.
+// them instead of a person. With the environment variable R08_UNATTENDED set,
+// no box is shown: the text goes to standard error and the first button counts.
 QMessageBox::StandardButton showMessage(MessageKind kind, const QString& text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 

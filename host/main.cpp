@@ -1,0 +1,182 @@
+// Reference host: loads the R08 module at run time, hands it the connection
+// settings text and opens its report windows, as the slaughterhouse system does.
+#include "module/r08.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+struct Module {
+    QLibrary library;
+    R08_DBSyncXE_fn dbSync = nullptr;
+    R08_SetEmpresa_fn setEmpresa = nullptr;
+    R08_ShowReport_fn showV6 = nullptr;
+    R08_ShowReport_fn showV8 = nullptr;
+    R08_LibExit_fn libExit = nullptr;
+    R08_LastError_fn lastError = nullptr;
+    bool exited = false;
+
+    QString load(const QString& path)
+    {
+        library.setFileName(path);
+        if (!library.load())
+            return library.errorString();
+        dbSync = reinterpret_cast<R08_DBSyncXE_fn>(library.resolve("DBSyncXE"));
+        setEmpresa = reinterpret_cast<R08_SetEmpresa_fn>(library.resolve("SetEmpresa"));
+        showV6 = reinterpret_cast<R08_ShowReport_fn>(library.resolve("Ex_F_RMapeamentoCamaraResfriamentoV6"));
+        showV8 = reinterpret_cast<R08_ShowReport_fn>(library.resolve("Ex_F_RMapeamentoCamaraResfriamentoV8"));
+        libExit = reinterpret_cast<R08_LibExit_fn>(library.resolve("LibExit"));
+        lastError = reinterpret_cast<R08_LastError_fn>(library.resolve("R08_LastError"));
+        if (!dbSync || !setEmpresa || !showV6 || !showV8 || !libExit || !lastError)
+            return QStringLiteral("%1 does not export the R08 entry points.").arg(path);
+        return {};
+    }
+
+    QString error() const
+    {
+        const char* text = lastError ? lastError() : nullptr;
+        return text ? QString::fromUtf8(text) : QString();
+    }
+
+    void finish()
+    {
+        if (libExit && !exited) {
+            libExit();
+            exited = true;
+        }
+    }
+};
+
+QString defaultLibraryPath()
+{
+    const QDir here(QCoreApplication::applicationDirPath());
+#if defined(_WIN32)
+    return here.filePath(QStringLiteral("r08.dll"));
+#else
+    for (const QString& candidate : {QStringLiteral("libr08.so"), QStringLiteral("../lib/libr08.so")})
+        if (QFile::exists(here.filePath(candidate)))
+            return QDir::cleanPath(here.filePath(candidate));
+    return here.filePath(QStringLiteral("libr08.so"));
+#endif
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("r08-host"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Reference host of the R08 report module."));
+    parser.addHelpOption();
+    QCommandLineOption settingsOption(QStringLiteral("settings"),
+                                      QStringLiteral("Connection settings file (SERVER NAME=..., USER NAME=..., ...)."),
+                                      QStringLiteral("file"));
+    QCommandLineOption libraryOption(QStringLiteral("library"), QStringLiteral("Path of the module."),
+                                     QStringLiteral("path"), defaultLibraryPath());
+    QCommandLineOption openOption(QStringLiteral("open"), QStringLiteral("Open report version 6 or 8 at once."),
+                                  QStringLiteral("version"));
+    QCommandLineOption modalOption(QStringLiteral("modal"), QStringLiteral("Open it modally."));
+    parser.addOptions({settingsOption, libraryOption, openOption, modalOption});
+    parser.process(app);
+
+    Module module;
+    if (const QString problem = module.load(parser.value(libraryOption)); !problem.isEmpty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("r08-host"), problem);
+        return 1;
+    }
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("r08-host"));
+    auto* layout = new QVBoxLayout(&window);
+
+    auto* connectionBox = new QGroupBox(QStringLiteral("Conexão"));
+    auto* form = new QFormLayout(connectionBox);
+    auto* settingsEdit = new QLineEdit(parser.value(settingsOption));
+    auto* connectButton = new QPushButton(QStringLiteral("Conectar"));
+    form->addRow(QStringLiteral("Arquivo de configuração"), settingsEdit);
+    form->addRow(QString(), connectButton);
+    auto* companyEdit = new QDoubleSpinBox;
+    companyEdit->setDecimals(0);
+    companyEdit->setRange(0, 1e9);
+    auto* companyButton = new QPushButton(QStringLiteral("Trocar empresa"));
+    form->addRow(QStringLiteral("Empresa"), companyEdit);
+    form->addRow(QString(), companyButton);
+    layout->addWidget(connectionBox);
+
+    auto* reportBox = new QGroupBox(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
+    auto* reports = new QHBoxLayout(reportBox);
+    auto* v6Modal = new QPushButton(QStringLiteral("Versão 6 (modal)"));
+    auto* v6Modeless = new QPushButton(QStringLiteral("Versão 6"));
+    auto* v8Modal = new QPushButton(QStringLiteral("Versão 8 (modal)"));
+    auto* v8Modeless = new QPushButton(QStringLiteral("Versão 8"));
+    for (auto* b : {v6Modal, v6Modeless, v8Modal, v8Modeless})
+        reports->addWidget(b);
+    layout->addWidget(reportBox);
+    auto* status = new QLabel(QStringLiteral("Desconectado."));
+    layout->addWidget(status);
+
+    // The module shows its own error box; the host only notes the outcome.
+    const auto after = [&](const QString& done) {
+        const QString error = module.error();
+        status->setText(error.isEmpty() ? done : QStringLiteral("Falhou: %1").arg(error));
+    };
+
+    QObject::connect(connectButton, &QPushButton::clicked, [&] {
+        QFile file(settingsEdit->text());
+        if (!file.open(QIODevice::ReadOnly)) {
+            status->setText(QStringLiteral("Não foi possível ler %1.").arg(settingsEdit->text()));
+            return;
+        }
+        const QByteArray text = file.readAll();
+        module.dbSync(0, 0, text.constData());
+        after(QStringLiteral("Conectado."));
+    });
+    QObject::connect(companyButton, &QPushButton::clicked, [&] {
+        module.setEmpresa(companyEdit->value());
+        after(QStringLiteral("Empresa %1.").arg(companyEdit->value()));
+    });
+    QObject::connect(v6Modal, &QPushButton::clicked, [&] { module.showV6(0, 1); after(QStringLiteral("Pronto.")); });
+    QObject::connect(v6Modeless, &QPushButton::clicked, [&] { module.showV6(0, 0); after(QStringLiteral("Pronto.")); });
+    QObject::connect(v8Modal, &QPushButton::clicked, [&] { module.showV8(0, 1); after(QStringLiteral("Pronto.")); });
+    QObject::connect(v8Modeless, &QPushButton::clicked, [&] { module.showV8(0, 0); after(QStringLiteral("Pronto.")); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { module.finish(); });
+
+    window.show();
+
+    if (!settingsEdit->text().isEmpty())
+        QTimer::singleShot(0, connectButton, &QPushButton::click);
+    if (parser.isSet(openOption)) {
+        const bool modal = parser.isSet(modalOption);
+        const QString version = parser.value(openOption);
+        QTimer::singleShot(0, &window, [&, modal, version] {
+            if (!module.error().isEmpty())
+                return;
+            if (version == QLatin1String("8"))
+                module.showV8(0, modal ? 1 : 0);
+            else
+                module.showV6(0, modal ? 1 : 0);
+            after(QStringLiteral("Pronto."));
+        });
+    }
+
+    const int result = app.exec();
+    module.finish();
+    return result;
+}

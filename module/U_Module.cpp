@@ -1,0 +1,149 @@
+#include "module/U_Module.h"
+
+#include "forms/MessageBox.h"
+#include "module/ConnectionSettings.h"
+#include "platform/Error.h"
+#include "reports/ReportWindows.h"
+#include "search/C_PesquisaGlobal7.h"
+#include "search/C_PesquisaGlobal7Report.h"
+#include "session/RolePassword.h"
+#include "session/U_Global_Library.h"
+#include "session/U_Global_Routines.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <memory>
+
+namespace r08 {
+
+QDialog* F_RMapeamentoCamaraResfriamentoV6 = nullptr;
+QDialog* F_RMapeamentoCamaraResfriamentoV8 = nullptr;
+
+namespace module {
+
+namespace {
+
+enum class State { Loaded, Started, Finished };
+State state = State::Loaded;
+QApplication* ownApplication = nullptr;
+
+void ensureApplication()
+{
+    if (QApplication::instance())
+        return;
+    // A host without Qt: the module brings its own application object.
+    static int argc = 1;
+    static char name[] = "r08";
+    static char* argv[] = {name, nullptr};
+    ownApplication = new QApplication(argc, argv);
+}
+
+} // namespace
+
+bool isStarted() { return state == State::Started; }
+bool isFinished() { return state == State::Finished; }
+
+void setModuleDir(const QString& dir)
+{
+    setRolePasswordSearchDir(dir);
+}
+
+void ensureStarted()
+{
+    if (state == State::Started)
+        return;
+    if (state == State::Finished)
+        throw Error(QStringLiteral("O módulo já foi finalizado (LibExit)."));
+    ensureApplication();
+    Global_Library = new TGlobal_Library();
+    F_PesquisaGlobal7 = new TF_PesquisaGlobal7();
+    F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report();
+    state = State::Started;
+}
+
+void DBSyncXE(const QString& settingsText)
+{
+    ensureStarted();
+    const ConnectionSettings settings = parseConnectionSettings(settingsText);
+    auto& connection = Global_Library->DBXConnection;
+    // A second call replaces the session: the new settings take effect on a
+    // fresh opening, with the connect steps run again.
+    connection.close();
+    connection.setDatabase(settings.serverName);
+    connection.setUserName(settings.userName);
+    connection.setPassword(settings.password);
+    if (settings.defaultCompany.isEmpty())
+        connection.removeExtraParam(QStringLiteral("DEFAULT COMPANY"));
+    else
+        connection.setExtraParam(QStringLiteral("DEFAULT COMPANY"), settings.defaultCompany);
+    connection.open();
+}
+
+void SetEmpresa(double codigo_empresa)
+{
+    ensureStarted();
+    Global_Library->SetEmpresa(codigo_empresa);
+}
+
+bool clocksAgree(const QDateTime& server, const QDateTime& local)
+{
+    constexpr qint64 tolerance = 3 * 60 * 60 * 1000; // 0.125 day
+    const qint64 difference = local.msecsTo(server);
+    return difference <= tolerance && difference >= -tolerance;
+}
+
+void ShowReportForm(QDialog* window, bool modal)
+{
+    // Until it is shown modelessly, the window goes away with this call,
+    // whatever happens in between.
+    std::unique_ptr<QDialog> owned(window);
+    const QDateTime server = ServerDateTime();
+    const QDateTime local = QDateTime::currentDateTime();
+    if (!modal) {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        owned.release();
+        return;
+    }
+    if (!clocksAgree(server, local)) {
+        forms::showMessage(forms::MessageKind::Warning,
+                           QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        return;
+    }
+    window->exec();
+}
+
+void OpenMapeamento(int version, bool modal)
+{
+    ensureStarted();
+    QDialog* window = createMapeamentoWindow(version, nullptr);
+    QDialog*& reference = version == 6 ? F_RMapeamentoCamaraResfriamentoV6 : F_RMapeamentoCamaraResfriamentoV8;
+    reference = window;
+    QObject::connect(window, &QObject::destroyed, [&reference, window] {
+        if (reference == window)
+            reference = nullptr;
+    });
+    ShowReportForm(window, modal);
+}
+
+void LibExit()
+{
+    if (state != State::Started)
+        return;
+    delete F_PesquisaGlobal7;
+    F_PesquisaGlobal7 = nullptr;
+    delete F_PesquisaGlobal7Report;
+    F_PesquisaGlobal7Report = nullptr;
+    delete Global_Library;
+    Global_Library = nullptr;
+    state = State::Finished;
+    // Our own application object goes too, unless windows the host left open
+    // still need it.
+    if (ownApplication && QApplication::topLevelWidgets().isEmpty()) {
+        delete ownApplication;
+        ownApplication = nullptr;
+    }
+}
+
+} // namespace module
+} // namespace r08

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class QDialog;
+
+namespace r08 {
+
+// The request windows last created by the report entry points; nothing else in
+// the module reads them.
+extern QDialog* F_RMapeamentoCamaraResfriamentoV6;
+extern QDialog* F_RMapeamentoCamaraResfriamentoV8;
+
+namespace module {
+
+// Start-up: the application object (the host's QApplication, or one of the
+// module's own when the host has none), the session object, both search windows
+// and the short date format. Runs once, at the first entry point call; after
+// LibExit it refuses with an error.
+void ensureStarted();
+bool isStarted();
+bool isFinished();
+
+// The entry points' work, in C++ (exceptions propagate).
+void DBSyncXE(const QString& settingsText);
+void SetEmpresa(double codigo_empresa);
+void OpenMapeamento(int version, bool modal);
+void LibExit();
+
+// Shows a request window: modal windows only when the server and local clocks
+// agree within three hours, and they are released when they close; modeless
+// windows are shown at once and destroy themselves when closed.
+void ShowReportForm(QDialog* window, bool modal);
+
+// True when the two clocks differ by at most 0.125 day (exactly three hours passes).
+bool clocksAgree(const QDateTime& server, const QDateTime& local);
+
+// Where r08.ini is looked for (the library's folder); set by the shared library.
+void setModuleDir(const QString& dir);
+
+} // namespace module
+} // namespace r08

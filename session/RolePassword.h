@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace r08 {
+
+// The password of the database role VORNA_USER is a deployment setting, never
+// part of the code or of the connection settings text. It is read, in this
+// order, from the environment variable R08_ROLE_PASSWORD or from the file
+// r08.ini beside the library (group [Database], key RolePassword).
+QString rolePassword();
+
+// Directory whose r08.ini is consulted; set by the module at start-up to the
+// library's own folder.
+void setRolePasswordSearchDir(const QString& dir);
+
+// The SQL that enables the role. The password must consist of letters and
+// digits only: it cannot be bound, so anything else is refused rather than
+// spliced into the statement. Throws r08::Error without repeating the password.
+QString setRoleStatement(const QString& password);
+
+} // namespace r08

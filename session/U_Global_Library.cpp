@@ -1,0 +1,73 @@
+#include "session/U_Global_Library.h"
+
+#include "platform/Error.h"
+#include "platform/data/Query.h"
+#include "session/RolePassword.h"
+
+#include <QLocale>
+
+namespace r08 {
+
+TGlobal_Library* Global_Library = nullptr;
+
+namespace {
+const QString setEmpresaSql = QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;");
+}
+
+TGlobal_Library::TGlobal_Library(QObject* owner)
+    : QObject(owner)
+{
+    setObjectName(QStringLiteral("Global_Library"));
+    DBXConnection.setAfterConnect([this](data::Connection& c) { DBXConnectionAfterConnect(c); });
+}
+
+TGlobal_Library::~TGlobal_Library()
+{
+    DBXConnection.close();
+}
+
+void TGlobal_Library::DBXConnectionAfterConnect(data::Connection& connection)
+{
+    // One temporary command for the three steps; the first failure stops them.
+    data::Query command(connection);
+
+    command.setSqlText(setRoleStatement(rolePassword()));
+    command.execSql();
+
+    command.setSqlText(QStringLiteral("BEGIN VORNA.SET_NLS_PARAMETERS; END;"));
+    command.execSql();
+
+    command.setSqlText(setEmpresaSql);
+    command.paramByName(QStringLiteral("empresa"))
+        .setFloat(defaultCompanyValue(connection.extraParam(QStringLiteral("DEFAULT COMPANY"))));
+    command.execSql();
+}
+
+void TGlobal_Library::SetEmpresa(double codigo_empresa)
+{
+    data::Query command(DBXConnection);
+    command.setSqlText(setEmpresaSql);
+    command.paramByName(QStringLiteral("empresa")).setFloat(codigo_empresa);
+    command.execSql();
+}
+
+data::Connection& mainConnection()
+{
+    if (!Global_Library)
+        throw Error(QStringLiteral("O módulo não foi iniciado."));
+    return Global_Library->DBXConnection;
+}
+
+QString shortDateFormat()
+{
+    return QStringLiteral("dd/MM/yyyy");
+}
+
+double defaultCompanyValue(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale().toDouble(text, &ok);
+    return ok ? value : 0.0;
+}
+
+} // namespace r08

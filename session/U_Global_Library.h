@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/data/Connection.h"
+
+#include <QObject>
+#include <QString>
+
+namespace r08 {
+
+// Keeps the module's one database connection and prepares every fresh opening
+// of it: database role, national-language settings and the default company.
+class TGlobal_Library : public QObject {
+    Q_OBJECT
+public:
+    explicit TGlobal_Library(QObject* owner = nullptr);
+    ~TGlobal_Library() override;
+
+    // The connection of the module; every statement runs on it.
+    data::Connection DBXConnection;
+
+    // Connect steps; bound to the connection's after-connect event.
+    void DBXConnectionAfterConnect(data::Connection& connection);
+
+    // Makes the given company current on the connection.
+    void SetEmpresa(double codigo_empresa);
+};
+
+// The session object of the module; null before start-up and after LibExit.
+extern TGlobal_Library* Global_Library;
+
+// The connection of Global_Library; throws when the module has no session.
+data::Connection& mainConnection();
+
+// The module's short date format (day, month, four-digit year), Qt notation.
+QString shortDateFormat();
+
+// Reads the "DEFAULT COMPANY" value as a number in the locale's notation;
+// anything that is not a number reads as 0.
+double defaultCompanyValue(const QString& text);
+
+} // namespace r08

@@ -1,0 +1,159 @@
+#include "session/U_Global_Routines.h"
+
+#include "platform/Error.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Query.h"
+#include "session/U_Global_Library.h"
+
+namespace r08 {
+
+TaggedValue TaggedValue::fromVariant(const QVariant& v)
+{
+    if (!v.isValid())
+        return {int(VariantTypeCode::Empty), v};
+    if (v.isNull())
+        return {int(VariantTypeCode::Null), v};
+    switch (v.typeId()) {
+    case QMetaType::Short: return {int(VariantTypeCode::Int16), v};
+    case QMetaType::Int: return {int(VariantTypeCode::Int32), v};
+    case QMetaType::Float: return {int(VariantTypeCode::Single), v};
+    case QMetaType::Double: return {int(VariantTypeCode::Double), v};
+    case QMetaType::UChar: return {int(VariantTypeCode::UInt8), v};
+    case QMetaType::SChar:
+    case QMetaType::Char: return {int(VariantTypeCode::Int8), v};
+    case QMetaType::UShort: return {int(VariantTypeCode::UInt16), v};
+    case QMetaType::UInt: return {int(VariantTypeCode::UInt32), v};
+    case QMetaType::LongLong: return {int(VariantTypeCode::Int64), v};
+    case QMetaType::ULongLong: return {int(VariantTypeCode::UInt64), v};
+    case QMetaType::Bool: return {int(VariantTypeCode::Boolean), v};
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: return {int(VariantTypeCode::Date), v};
+    case QMetaType::QByteArray: return {int(VariantTypeCode::String), v};
+    case QMetaType::QString: return {int(VariantTypeCode::UString), v};
+    default: return {int(VariantTypeCode::Array) | int(VariantTypeCode::Empty), v};
+    }
+}
+
+std::optional<QImage> CompanyLogo()
+{
+    try {
+        data::Query query(mainConnection());
+        query.setSql({QStringLiteral("SELECT LOGOTIPO FROM VORNA_FIS.EMPRESA"),
+                      QStringLiteral(" WHERE CODIGO_EMPRESA = VORNA.PKG_VORNA.GET_EMPRESA")});
+        data::ClientDataSet rows(&query);
+        rows.open();
+        if (rows.isEmpty())
+            return std::nullopt;
+        const auto logo = rows.fieldByName(QStringLiteral("LOGOTIPO"));
+        if (logo.isNull())
+            return std::nullopt;
+        QImage image;
+        if (!image.loadFromData(logo.value().toByteArray(), "BMP") || image.isNull())
+            return std::nullopt;
+        return image;
+    } catch (...) {
+        // The logo is decoration: no logo is better than a failed report.
+        return std::nullopt;
+    }
+}
+
+void ReplaceInQuerySQL(data::Query& query, const QString& find, const QString& replacement)
+{
+    QStringList lines = query.sql();
+    const qsizetype count = lines.size();
+    for (qsizetype i = 0; i < count; ++i)
+        lines[i] = ReplaceText(lines[i], find, replacement);
+    query.setSql(lines);
+}
+
+QDateTime ServerDateTime()
+{
+    data::Query query(mainConnection());
+    query.setSqlText(QStringLiteral("SELECT SYSDATE AS \"Data\" FROM DUAL"));
+    data::ClientDataSet rows(&query);
+    rows.open();
+    if (rows.isEmpty())
+        throw Error(QStringLiteral("O servidor não informou a data e a hora."));
+    return rows.fieldByName(QStringLiteral("Data")).asDateTime();
+}
+
+void ClearInClause(qint32 key)
+{
+    data::Query command(mainConnection());
+    command.setSqlText(QStringLiteral("DELETE VORNA.CLAUSULA_IN WHERE CHAVE = :Chave"));
+    command.paramByName(QStringLiteral("Chave")).setInteger(key);
+    command.execSql();
+}
+
+void AddInClause(qint32 key, const TaggedValue& value)
+{
+    QString column;
+    switch (value.typeCode) {
+    case int(VariantTypeCode::Int16):
+    case int(VariantTypeCode::Int32):
+    case int(VariantTypeCode::Single):
+    case int(VariantTypeCode::Double):
+    case int(VariantTypeCode::Currency):
+    case int(VariantTypeCode::UInt8):
+        column = QStringLiteral("NUMERO ) ");
+        break;
+    case int(VariantTypeCode::Date):
+        column = QStringLiteral("DATA )");
+        break;
+    case int(VariantTypeCode::String):
+    case int(VariantTypeCode::UString):
+        column = QStringLiteral("CARACTER ) ");
+        break;
+    default:
+        throw Error(QStringLiteral("Tipo de dado inválido!"));
+    }
+
+    data::Query command(mainConnection());
+    command.setSql({QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN ( CHAVE , "), column,
+                    QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
+    command.paramByName(QStringLiteral("CHAVE")).setInteger(key);
+    auto& dados = command.paramByName(QStringLiteral("DADOS"));
+    switch (value.typeCode) {
+    case int(VariantTypeCode::Int16):
+    case int(VariantTypeCode::Int32):
+    case int(VariantTypeCode::UInt8):
+        dados.setInteger(value.value.toInt());
+        break;
+    case int(VariantTypeCode::Single):
+    case int(VariantTypeCode::Double):
+    case int(VariantTypeCode::Currency):
+        dados.setFloat(value.value.toDouble());
+        break;
+    case int(VariantTypeCode::Date):
+        dados.setDateTime(value.value.toDateTime());
+        break;
+    case int(VariantTypeCode::String):
+        dados.setString(QString::fromLocal8Bit(value.value.toByteArray()));
+        break;
+    default:
+        dados.setString(value.value.toString());
+        break;
+    }
+    command.execSql();
+}
+
+QString ReplaceText(const QString& text, const QString& find, const QString& replacement)
+{
+    if (find.isEmpty())
+        return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(find, from, Qt::CaseSensitive);
+        if (at < 0)
+            break;
+        result += QStringView(text).mid(from, at - from);
+        result += replacement;
+        from = at + find.size();
+    }
+    result += QStringView(text).mid(from);
+    return result;
+}
+
+} // namespace r08
