@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/data/Params.h"
+#include "platform/data/RowSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace r08::data {
+
+class Connection;
+
+// A statement on a connection: SQL text lines and typed named parameters. The
+// text is translated by the connection's dialect and prepared once while it
+// stays unchanged. Database errors are thrown as r08::Error with the database's text.
+class Query {
+public:
+    explicit Query(Connection& connection);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Connection& connection() const;
+
+    QStringList sql() const;
+    QString sqlText() const; // the lines joined by '\n'
+    // A new text rebuilds the parameters, keeping values of names that remain.
+    void setSql(const QStringList& lines);
+    void setSqlText(const QString& text);
+
+    Params& params();
+    const Params& params() const;
+    Param& paramByName(const QString& name);
+
+    // Runs a statement without rows; returns the rows affected (-1 when unknown).
+    int execSql();
+    // Runs a SELECT and reads every row, forward only.
+    RowSet fetchAll();
+    // Releases the prepared statement.
+    void unprepare();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace r08::data
