@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -22,5 +23,8 @@ QStringList schemaNames();
 // connection of this process. Tests use it instead of the machine's clock.
 void setClockSkewSeconds(qint64 seconds);
 qint64 clockSkewSeconds();
+
+// The server clock as SYSDATE reads it: local time plus the skew, whole seconds.
+QDateTime serverNow();
 
 } // namespace r08::server

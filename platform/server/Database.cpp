@@ -1,0 +1,70 @@
+#include "platform/server/Database.h"
+
+#include "platform/Error.h"
+#include "platform/server/Schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace r08::server {
+
+RawConnection::RawConnection(const QString& path, bool create)
+{
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw Error(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(path, message));
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+}
+
+RawConnection::~RawConnection()
+{
+    sqlite3_close(m_db);
+}
+
+void createDatabaseFile(const QString& path, const Credentials& credentials, int hashIterations, bool overwrite,
+                        const std::function<void(sqlite3*)>& fill)
+{
+    if (credentials.user.trimmed().isEmpty())
+        throw Error(QStringLiteral("Informe o nome do usuário."));
+    if (credentials.password.isEmpty())
+        throw Error(QStringLiteral("Informe a senha do usuário."));
+    if (credentials.rolePassword.isEmpty())
+        throw Error(QStringLiteral("Informe a senha do papel %1.").arg(kModuleRole));
+    if (QFileInfo::exists(path) && !overwrite)
+        throw Error(QStringLiteral("O arquivo \"%1\" já existe.").arg(path));
+
+    const QString temporary = path + QStringLiteral(".tmp");
+    QFile::remove(temporary);
+    try {
+        RawConnection connection(temporary, true);
+        sqlite3* db = connection.handle();
+        execute(db, QStringLiteral("BEGIN"));
+        createSchema(db);
+        addUser(db, credentials.user, credentials.password, hashIterations);
+        setRolePassword(db, kModuleRole, credentials.rolePassword, hashIterations);
+        if (fill)
+            fill(db);
+        execute(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    // rename replaces the target in one step, so a reader never sees half a file.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(path).toStdString(), error);
+    if (error) {
+        QFile::remove(temporary);
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path));
+    }
+}
+
+} // namespace r08::server

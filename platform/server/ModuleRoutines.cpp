@@ -1,0 +1,317 @@
+#include "platform/Error.h"
+#include "platform/server/EmbeddedServer.h"
+#include "platform/server/Routines_p.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace r08::server::detail {
+
+namespace {
+
+using SharedState = std::shared_ptr<ConnectionState>;
+
+void destroyState(void* data)
+{
+    delete static_cast<SharedState*>(data);
+}
+
+void resultText(sqlite3_context* context, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void resultError(sqlite3_context* context, const QString& message)
+{
+    sqlite3_result_error(context, message.toUtf8().constData(), -1);
+}
+
+// A statement run from inside a routine on the routine's own connection.
+class Lookup {
+public:
+    Lookup(sqlite3_context* context, const char* sql) : m_db(sqlite3_context_db_handle(context))
+    {
+        m_rc = sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr);
+    }
+    ~Lookup() { sqlite3_finalize(m_stmt); }
+    Lookup(const Lookup&) = delete;
+    Lookup& operator=(const Lookup&) = delete;
+
+    Lookup& bind(int index, sqlite3_value* value)
+    {
+        if (m_stmt)
+            sqlite3_bind_value(m_stmt, index, value);
+        return *this;
+    }
+    Lookup& bind(int index, const QString& text)
+    {
+        if (m_stmt) {
+            const QByteArray utf8 = text.toUtf8();
+            sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+        return *this;
+    }
+
+    bool next()
+    {
+        if (m_rc != SQLITE_OK && m_rc != SQLITE_ROW)
+            return false;
+        m_rc = sqlite3_step(m_stmt);
+        return m_rc == SQLITE_ROW;
+    }
+    bool failed() const { return m_rc != SQLITE_OK && m_rc != SQLITE_ROW && m_rc != SQLITE_DONE; }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+    sqlite3_stmt* statement() const { return m_stmt; }
+    QString text(int column) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)));
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc;
+};
+
+bool anyNull(int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    return false;
+}
+
+// Oracle returns NULL for an empty list: an empty string is NULL there.
+void resultJoined(sqlite3_context* context, Lookup& lookup)
+{
+    QStringList items;
+    while (lookup.next())
+        items << lookup.text(0);
+    if (lookup.failed())
+        return resultError(context, lookup.error());
+    if (items.isEmpty())
+        sqlite3_result_null(context);
+    else
+        resultText(context, items.join(QLatin1Char(',')));
+}
+
+void resultFirstText(sqlite3_context* context, Lookup& lookup)
+{
+    if (lookup.next() && sqlite3_column_type(lookup.statement(), 0) != SQLITE_NULL)
+        return resultText(context, lookup.text(0));
+    if (lookup.failed())
+        return resultError(context, lookup.error());
+    sqlite3_result_null(context);
+}
+
+void setNlsParameters(sqlite3_context* context, int, sqlite3_value**)
+{
+    // Dates already travel as 'YYYY-MM-DD HH:MM:SS' text and the conversion
+    // functions read that form; there is nothing to switch per connection.
+    sqlite3_result_null(context);
+}
+
+void setEmpresa(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    ConnectionState& state = stateOf(context);
+    switch (sqlite3_value_numeric_type(argv[0])) {
+    case SQLITE_NULL:
+        state.company = QVariant();
+        break;
+    case SQLITE_INTEGER:
+        state.company = qint64(sqlite3_value_int64(argv[0]));
+        break;
+    case SQLITE_FLOAT: {
+        const double value = sqlite3_value_double(argv[0]);
+        if (std::trunc(value) == value && std::fabs(value) < 9.0e15)
+            state.company = qint64(value);
+        else
+            state.company = value;
+        break;
+    }
+    default:
+        return resultError(context, QStringLiteral("ORA-06502: PL/SQL: erro numérico ou de valor"));
+    }
+    sqlite3_result_null(context);
+}
+
+void getEmpresa(sqlite3_context* context, int, sqlite3_value**)
+{
+    const QVariant& company = stateOf(context).company;
+    if (!company.isValid())
+        sqlite3_result_null(context);
+    else if (company.typeId() == QMetaType::LongLong)
+        sqlite3_result_int64(context, company.toLongLong());
+    else
+        sqlite3_result_double(context, company.toDouble());
+}
+
+void permissaoEmpresa(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_int(context, 0);
+    Lookup lookup(context, "SELECT 1 FROM main.USUARIO_EMPRESA WHERE USUARIO = ?1 AND CODIGO_EMPRESA = ?2");
+    lookup.bind(1, stateOf(context).user).bind(2, argv[0]);
+    const bool allowed = lookup.next();
+    if (lookup.failed())
+        return resultError(context, lookup.error());
+    sqlite3_result_int(context, allowed ? 1 : 0);
+}
+
+void totalAbatidoRastreado(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (anyNull(2, argv))
+        return sqlite3_result_int(context, 0);
+    const std::optional<QDateTime> date = dateFromValue(argv[1]);
+    if (!date)
+        return resultError(context, QStringLiteral("ORA-01861: o literal não corresponde à string de formato"));
+    // A range over the day keeps the index on DATA_ABATE usable.
+    const QDateTime day(date->date(), QTime(0, 0));
+    Lookup lookup(context,
+                  "SELECT COUNT(*) FROM main.REGISTRO_ABATE R"
+                  " JOIN main.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE"
+                  " JOIN main.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
+                  " WHERE OC.ID_LINHA_PRODUCAO = ?1 AND R.DATA_ABATE >= ?2 AND R.DATA_ABATE < ?3"
+                  " AND R.ID_DIA IS NOT NULL");
+    lookup.bind(1, argv[0]).bind(2, dateToText(day)).bind(3, dateToText(day.addDays(1)));
+    if (!lookup.next())
+        return resultError(context, lookup.error());
+    sqlite3_result_int64(context, sqlite3_column_int64(lookup.statement(), 0));
+}
+
+void concatenaDestinoCamara(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (anyNull(2, argv))
+        return sqlite3_result_null(context);
+    Lookup lookup(context,
+                  "SELECT D.SIGLA FROM main.REGISTRO_ABATE_DESTINO RD"
+                  " JOIN main.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = RD.ID_DESTINO_ABATE"
+                  " WHERE RD.ID_REGISTRO_ABATE = ?1 AND RD.BANDA = ?2 AND D.SIGLA IS NOT NULL"
+                  " ORDER BY D.PRIORIDADE, D.SIGLA");
+    lookup.bind(1, argv[0]).bind(2, argv[1]);
+    resultJoined(context, lookup);
+}
+
+void concatenaAnomaliasPontoCtrl(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL
+        || sqlite3_value_type(argv[4]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    Lookup lookup(context,
+                  "SELECT DISTINCT M.CODIGO FROM main.HISTORICO_ANOMALIA H"
+                  " JOIN main.MOTIVO_DESCLASSIFICACAO M"
+                  " ON M.ID_MOTIVO_DESCLASSIFICACAO = H.ID_MOTIVO_DESCLASSIFICACAO"
+                  " WHERE H.ID_REGISTRO_ABATE = ?1 AND H.PONTO_CONTROLE = ?2 AND H.BANDA = ?3"
+                  " AND M.CODIGO IS NOT NULL ORDER BY M.CODIGO");
+    lookup.bind(1, argv[0]).bind(2, argv[1]).bind(3, argv[4]);
+    resultJoined(context, lookup);
+}
+
+void nomePecuaristaLote(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    Lookup lookup(context,
+                  "SELECT P.NOME FROM main.LOTE_ABATE L"
+                  " JOIN main.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
+                  " JOIN main.PECUARISTA P ON P.ID_PECUARISTA = OC.ID_PECUARISTA"
+                  " WHERE L.ID_LOTE_ABATE = ?1");
+    lookup.bind(1, argv[0]);
+    resultFirstText(context, lookup);
+}
+
+void propriedadeRuralLote(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    Lookup lookup(context,
+                  "SELECT P.NOME FROM main.LOTE_ABATE L"
+                  " JOIN main.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
+                  " JOIN main.PROPRIEDADE_RURAL P ON P.ID_PROPRIEDADE_RURAL = OC.ID_PROPRIEDADE_RURAL"
+                  " WHERE L.ID_LOTE_ABATE = ?1");
+    lookup.bind(1, argv[0]);
+    resultFirstText(context, lookup);
+}
+
+QString argText(sqlite3_value* value)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)));
+}
+
+void setRole(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const QString role = argText(argv[0]).trimmed().toUpper();
+    sqlite3* db = sqlite3_context_db_handle(context);
+    Lookup exists(context, "SELECT 1 FROM main.PAPEL WHERE NOME = ?1");
+    exists.bind(1, role);
+    if (!exists.next()) {
+        if (exists.failed())
+            return resultError(context, exists.error());
+        return resultError(context, QStringLiteral("ORA-01919: a função '%1' não existe").arg(role));
+    }
+    bool ok = false;
+    try {
+        ok = sqlite3_value_type(argv[1]) != SQLITE_NULL && checkRolePassword(db, role, argText(argv[1]));
+    } catch (const Error& error) {
+        return resultError(context, error.message());
+    }
+    if (!ok)
+        return resultError(context, QStringLiteral("ORA-01979: senha ausente ou inválida para a função '%1'").arg(role));
+    stateOf(context).role = role;
+    sqlite3_result_int(context, 1);
+}
+
+void sysdate(sqlite3_context* context, int, sqlite3_value**)
+{
+    resultText(context, dateToText(serverNow()));
+}
+
+void dbUser(sqlite3_context* context, int, sqlite3_value**)
+{
+    resultText(context, stateOf(context).user);
+}
+
+} // namespace
+
+ConnectionState& stateOf(sqlite3_context* context)
+{
+    return **static_cast<SharedState*>(sqlite3_user_data(context));
+}
+
+void registerFunction(sqlite3* db, const char* name, int argCount, bool deterministic, Function function,
+                      const std::shared_ptr<ConnectionState>& state)
+{
+    const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+    // SQLite calls destroyState itself when registering fails.
+    const int rc = sqlite3_create_function_v2(db, name, argCount, flags, new SharedState(state), function, nullptr,
+                                              nullptr, destroyState);
+    if (rc != SQLITE_OK)
+        throw Error(QStringLiteral("Não foi possível registrar a função %1: %2")
+                        .arg(QString::fromLatin1(name), QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
+void registerModuleRoutines(sqlite3* db, const std::shared_ptr<ConnectionState>& state)
+{
+    struct Routine {
+        const char* name;
+        int argCount;
+        Function function;
+    };
+    static const Routine routines[] = {
+        {"VORNA_SET_NLS_PARAMETERS", 0, setNlsParameters},
+        {"VORNA_PKG_VORNA_SET_EMPRESA", 1, setEmpresa},
+        {"VORNA_PKG_VORNA_GET_EMPRESA", 0, getEmpresa},
+        {"VORNA_PERMISSAO_EMPRESA", 1, permissaoEmpresa},
+        {"VORNA_PEC_PKG_ORDEM_COMPRA_GADO_TOTAL_ABATIDO_RASTREADO", 2, totalAbatidoRastreado},
+        {"VORNA_PEC_PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA", 2, concatenaDestinoCamara},
+        {"VORNA_PEC_PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL", 5, concatenaAnomaliasPontoCtrl},
+        {"VORNA_PEC_PKG_LOTE_ABATE_NOME_PECUARISTA_LOTE", 1, nomePecuaristaLote},
+        {"VORNA_PEC_PKG_LOTE_ABATE_PROPRIEDADE_RURAL_LOTE", 1, propriedadeRuralLote},
+        {"SET_ROLE", 2, setRole},
+        {"SYSDATE", 0, sysdate},
+    };
+    for (const Routine& routine : routines)
+        registerFunction(db, routine.name, routine.argCount, false, routine.function, state);
+    // The user cannot change on a connection.
+    registerFunction(db, "DB_USER", 0, true, dbUser, state);
+}
+
+} // namespace r08::server::detail

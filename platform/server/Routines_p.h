@@ -1,0 +1,45 @@
+#pragma once
+
+// Private to the embedded server: the functions registered on a connection.
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_value;
+struct sqlite3_context;
+
+namespace r08::server::detail {
+
+// What one connection remembers between statements: who logged in, the
+// company made current, the role enabled.
+struct ConnectionState {
+    QString user;
+    QVariant company;
+    QString role;
+};
+
+using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+// Registers one SQL function that shares the connection's state. Throws
+// r08::Error when SQLite refuses it.
+void registerFunction(sqlite3* db, const char* name, int argCount, bool deterministic, Function function,
+                      const std::shared_ptr<ConnectionState>& state);
+ConnectionState& stateOf(sqlite3_context* context);
+
+void registerModuleRoutines(sqlite3* db, const std::shared_ptr<ConnectionState>& state);
+void registerOracleFunctions(sqlite3* db, const std::shared_ptr<ConnectionState>& state);
+
+// Reads a date stored or bound as text ('YYYY-MM-DD HH:MM:SS', a date alone,
+// or ISO with 'T' and milliseconds). Empty when the value is not a date.
+std::optional<QDateTime> dateFromValue(sqlite3_value* value);
+QString dateToText(const QDateTime& value);
+
+// True when the role exists and the password is its own.
+bool checkRolePassword(sqlite3* db, const QString& role, const QString& password);
+
+} // namespace r08::server::detail

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/Error.h"
+#include "platform/server/EmbeddedServer.h"
+
+#include <QFile>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+namespace r08::server::test {
+
+// A logged-in connection to an embedded database file, the way the data layer
+// opens one.
+class Session {
+public:
+    Session(const QString& path, const QString& user, const QString& password)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw Error(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        try {
+            attach(m_db, user, password);
+        } catch (...) {
+            sqlite3_close(m_db);
+            throw;
+        }
+    }
+    ~Session() { sqlite3_close(m_db); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    sqlite3* handle() const { return m_db; }
+
+    // First column of the first row; throws r08::Error with the server's message.
+    QVariant value(const QString& sql) const
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            throw Error(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        QVariant result;
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            switch (sqlite3_column_type(stmt, 0)) {
+            case SQLITE_INTEGER:
+                result = qint64(sqlite3_column_int64(stmt, 0));
+                break;
+            case SQLITE_FLOAT:
+                result = sqlite3_column_double(stmt, 0);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            }
+        }
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw Error(message);
+        return result;
+    }
+
+    QString text(const QString& sql) const { return value(sql).toString(); }
+
+    QString error(const QString& sql) const
+    {
+        try {
+            value(sql);
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace r08::server::test
