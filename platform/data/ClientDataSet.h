@@ -16,6 +16,10 @@ namespace r08::data {
 class ClientDataSet;
 class Query;
 
+// A value as a grid or a caption shows it: "" for NULL, numbers with the
+// locale's decimal separator, dates as dd/MM/yyyy (with HH:mm:ss when not midnight).
+QString valueText(const QVariant& value);
+
 // A field of a client data set: a column reference that reads the data set's
 // current row each time it is asked. Resolve it once, read it per row.
 class Field {
@@ -84,6 +88,8 @@ public:
     // A visible row's value without moving the cursor (row 0-based).
     const QVariant& value(int row, int column) const;
     QVariant currentValue(int column) const;
+    // A local edit of a visible row (0-based) without moving the cursor.
+    void setValue(int row, int column, const QVariant& value);
 
     // "A;B;C"; empty keeps the provider's order.
     void setIndexFieldNames(const QString& names);
@@ -123,6 +129,8 @@ private:
     void applyMasterRange();
     void onMasterMoved();
     void setCursor(int visibleRow);
+    void postRow(int dataRow, const QVariantList& values, const QList<int>& changed);
+    void resetRows(); // recompute the visible rows and put the cursor on the first
     QList<int> resolveFields(const QStringList& names) const;
 
     Query* m_provider = nullptr;

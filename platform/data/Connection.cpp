@@ -1,0 +1,244 @@
+#include "platform/data/Connection.h"
+
+#include "platform/Error.h"
+#include "platform/data/Connection_p.h"
+#include "platform/server/EmbeddedServer.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace r08::data {
+
+namespace {
+
+const QLatin1String kEmbeddedPrefix("sqlite:");
+
+QAtomicInteger<quint64> sessionCounter;
+QAtomicInteger<int> connectionCounter;
+
+// Oracle errors that mean the session is gone (end-of-file on channel, not
+// connected, session killed, idle time exceeded, TNS failures).
+bool isOracleLostCode(const QString& code)
+{
+    static const int codes[] = {28, 1012, 1041, 2396, 3113, 3114, 3135, 12152, 12153,
+                                12170, 12537, 12541, 12543, 12545, 12547, 12560, 12571};
+    bool ok = false;
+    const int n = code.trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    for (int c : codes) {
+        if (c == n)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool Connection::Private::embedded() const
+{
+    return database.startsWith(kEmbeddedPrefix, Qt::CaseInsensitive);
+}
+
+bool Connection::Private::isLost(const QSqlError& error) const
+{
+    const QSqlDatabase d = db();
+    if (!d.isValid() || !d.isOpen())
+        return true;
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    return !embedded() && isOracleLostCode(error.nativeErrorCode());
+}
+
+QString Connection::Private::message(const QString& text) const
+{
+    QString m = text.trimmed();
+    if (!password.isEmpty())
+        m.replace(password, QStringLiteral("****"));
+    return m;
+}
+
+QString Connection::Private::errorText(const QSqlError& error) const
+{
+    // The database's own words; Qt's driver prefix adds nothing for the user.
+    QString text = error.databaseText();
+    if (text.trimmed().isEmpty())
+        text = error.text();
+    return message(text);
+}
+
+Connection::Connection() : d(std::make_unique<Private>())
+{
+    d->connectionName = QStringLiteral("r08.data.%1").arg(++connectionCounter);
+    d->dialect = std::make_unique<OracleDialect>();
+}
+
+Connection::~Connection()
+{
+    close();
+    if (QSqlDatabase::contains(d->connectionName))
+        QSqlDatabase::removeDatabase(d->connectionName);
+}
+
+void Connection::setDatabase(const QString& database)
+{
+    d->database = database.trimmed();
+    if (d->embedded())
+        d->dialect = std::make_unique<SqliteDialect>();
+    else
+        d->dialect = std::make_unique<OracleDialect>();
+}
+
+QString Connection::database() const { return d->database; }
+void Connection::setUserName(const QString& userName) { d->userName = userName; }
+QString Connection::userName() const { return d->userName; }
+void Connection::setPassword(const QString& password) { d->password = password; }
+
+void Connection::setExtraParam(const QString& name, const QString& value)
+{
+    for (auto& p : d->extraParams) {
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
+            p.second = value;
+            return;
+        }
+    }
+    d->extraParams.append({name, value});
+}
+
+void Connection::removeExtraParam(const QString& name)
+{
+    d->extraParams.removeIf([&](const auto& p) { return p.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+QString Connection::extraParam(const QString& name) const
+{
+    for (const auto& p : d->extraParams) {
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0)
+            return p.second;
+    }
+    return {};
+}
+
+bool Connection::hasExtraParam(const QString& name) const
+{
+    for (const auto& p : d->extraParams) {
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void Connection::setAfterConnect(std::function<void(Connection&)> steps) { d->afterConnect = std::move(steps); }
+
+bool Connection::isOpen() const { return d->open; }
+bool Connection::isEmbedded() const { return d->embedded(); }
+const Dialect& Connection::dialect() const { return *d->dialect; }
+const TypeMapping& Connection::typeMapping() const { return d->typeMapping; }
+quint64 Connection::sessionId() const { return d->sessionId; }
+QString Connection::connectionName() const { return d->connectionName; }
+
+namespace {
+
+QSqlDatabase databaseFor(const QString& name, const QString& driver)
+{
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driverName() == driver)
+            return db;
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    return QSqlDatabase::addDatabase(driver, name);
+}
+
+} // namespace
+
+void Connection::open()
+{
+    if (d->open)
+        return;
+    if (d->database.isEmpty())
+        throw Error(QStringLiteral("Banco de dados não informado."));
+
+    if (d->embedded()) {
+        const QString path = d->database.mid(kEmbeddedPrefix.size()).trimmed();
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.exists())
+            throw Error(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
+        if (!info.isFile())
+            throw Error(QStringLiteral("O caminho não é um arquivo de banco de dados: %1").arg(path));
+
+        QSqlDatabase db = databaseFor(d->connectionName, QStringLiteral("QSQLITE"));
+        // mode=rw: never create a file, even if it vanished since the check above.
+        const QString uri = QStringLiteral("file:")
+            + QString::fromLatin1(QUrl::toPercentEncoding(info.absoluteFilePath(), "/"))
+            + QStringLiteral("?mode=rw");
+        db.setDatabaseName(uri);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            throw Error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
+                            .arg(path, d->errorText(db.lastError())));
+
+        const QVariant handle = db.driver()->handle();
+        sqlite3* sdb = (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            ? *static_cast<sqlite3* const*>(handle.data())
+            : nullptr;
+        try {
+            if (!sdb)
+                throw Error(QStringLiteral("Não foi possível abrir o banco de dados %1.").arg(path));
+            // SQLite reads the file lazily: look at it now so a file that is not a
+            // database fails here with a clear message.
+            const int rc = sqlite3_exec(sdb, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_NOTADB)
+                throw Error(QStringLiteral("O arquivo não é um banco de dados: %1").arg(path));
+            if (rc != SQLITE_OK)
+                throw Error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
+                                .arg(path, d->message(QString::fromUtf8(sqlite3_errmsg(sdb)))));
+            r08::server::attach(sdb, d->userName, d->password);
+        } catch (const Error& e) {
+            db.close();
+            throw Error(d->message(e.message()));
+        }
+    } else {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI")))
+            throw Error(QStringLiteral("Driver do Oracle (QOCI) não está instalado nesta máquina: não é possível "
+                                       "conectar ao servidor \"%1\".")
+                            .arg(d->database));
+        QSqlDatabase db = databaseFor(d->connectionName, QStringLiteral("QOCI"));
+        db.setDatabaseName(d->database);
+        db.setUserName(d->userName);
+        db.setPassword(d->password);
+        db.setConnectOptions(QStringLiteral("OCI_ATTR_PREFETCH_ROWS=%1").arg(fetchSize()));
+        const bool ok = db.open();
+        db.setPassword(QString()); // keep it only where we need it
+        if (!ok)
+            throw Error(QStringLiteral("Não foi possível conectar ao servidor \"%1\": %2")
+                            .arg(d->database, d->errorText(db.lastError())));
+    }
+
+    d->open = true;
+    d->sessionId = ++sessionCounter;
+    if (d->afterConnect)
+        d->afterConnect(*this);
+}
+
+void Connection::close()
+{
+    if (QSqlDatabase::contains(d->connectionName)) {
+        QSqlDatabase db = QSqlDatabase::database(d->connectionName, false);
+        db.close();
+    }
+    d->open = false;
+}
+
+void Connection::reconnect()
+{
+    close();
+    open();
+}
+
+} // namespace r08::data

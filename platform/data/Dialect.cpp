@@ -1,0 +1,346 @@
+#include "platform/data/Dialect.h"
+
+#include "platform/data/SqlLexer_p.h"
+#include "platform/server/EmbeddedServer.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace r08::data {
+
+using detail::SqlToken;
+
+const char* dataTypeName(DataType type)
+{
+    switch (type) {
+    case DataType::Unknown: return "Unknown";
+    case DataType::Boolean: return "Boolean";
+    case DataType::SByte: return "SByte";
+    case DataType::Int16: return "Int16";
+    case DataType::Integer: return "Integer";
+    case DataType::LargeInt: return "LargeInt";
+    case DataType::Float: return "Float";
+    case DataType::Currency: return "Currency";
+    case DataType::Bcd: return "Bcd";
+    case DataType::FmtBcd: return "FmtBcd";
+    case DataType::String: return "String";
+    case DataType::Date: return "Date";
+    case DataType::DateTime: return "DateTime";
+    case DataType::TimeStamp: return "TimeStamp";
+    case DataType::Blob: return "Blob";
+    }
+    return "Unknown";
+}
+
+namespace {
+
+QVariant nullOf(DataType type)
+{
+    switch (type) {
+    case DataType::Boolean: return QVariant(QMetaType(QMetaType::Bool));
+    case DataType::SByte:
+    case DataType::Int16:
+    case DataType::Integer: return QVariant(QMetaType(QMetaType::Int));
+    case DataType::LargeInt: return QVariant(QMetaType(QMetaType::LongLong));
+    case DataType::Float:
+    case DataType::Currency:
+    case DataType::Bcd:
+    case DataType::FmtBcd: return QVariant(QMetaType(QMetaType::Double));
+    case DataType::Date: return QVariant(QMetaType(QMetaType::QDate));
+    case DataType::DateTime:
+    case DataType::TimeStamp: return QVariant(QMetaType(QMetaType::QDateTime));
+    case DataType::Blob: return QVariant(QMetaType(QMetaType::QByteArray));
+    default: return QVariant(QMetaType(QMetaType::QString));
+    }
+}
+
+} // namespace
+
+QVariant OracleDialect::toDriver(const QVariant& value, DataType type) const
+{
+    if (value.isNull())
+        return nullOf(type);
+    if (type == DataType::Boolean)
+        return value.toBool() ? 1 : 0; // Oracle SQL has no boolean
+    return value;
+}
+
+SqliteDialect::SqliteDialect() : SqliteDialect(r08::server::schemaNames()) {}
+
+SqliteDialect::SqliteDialect(const QStringList& schemaNames)
+{
+    for (const QString& s : schemaNames)
+        m_schemas.append(s.toUpper());
+}
+
+QString SqliteDialect::dateTimeText(const QDateTime& value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime SqliteDialect::parseDateTimeText(const QString& text)
+{
+    // Hand-parsed: this runs for every text value read.
+    if (text.size() != 19)
+        return {};
+    static constexpr int digits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+    for (int i : digits) {
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return {};
+    }
+    if (text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-') || text.at(10) != QLatin1Char(' ')
+        || text.at(13) != QLatin1Char(':') || text.at(16) != QLatin1Char(':'))
+        return {};
+    auto num = [&](int from, int len) {
+        int v = 0;
+        for (int i = from; i < from + len; ++i)
+            v = v * 10 + (text.at(i).unicode() - '0');
+        return v;
+    };
+    const QDate date(num(0, 4), num(5, 2), num(8, 2));
+    const QTime time(num(11, 2), num(14, 2), num(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+QVariant SqliteDialect::toDriver(const QVariant& value, DataType type) const
+{
+    if (value.isNull())
+        return QVariant();
+    switch (value.typeId()) {
+    case QMetaType::QDate: return dateTimeText(value.toDate().startOfDay());
+    case QMetaType::QDateTime: return dateTimeText(value.toDateTime());
+    case QMetaType::Bool: return value.toBool() ? 1 : 0;
+    default: break;
+    }
+    switch (type) {
+    case DataType::Date: return dateTimeText(value.toDate().startOfDay());
+    case DataType::DateTime:
+    case DataType::TimeStamp: return dateTimeText(value.toDateTime());
+    default: return value;
+    }
+}
+
+namespace {
+
+class Rewriter {
+public:
+    Rewriter(const QString& sql, const QStringList& schemas)
+        : m_sql(sql), m_tokens(detail::tokenizeSql(sql)), m_schemas(schemas)
+    {
+    }
+
+    QString run()
+    {
+        if (QString role; rewriteSetRole(role))
+            return role;
+        const int firstSig = nextSig(0);
+        int blockEnd = -1; // index of END in an anonymous block calling one routine
+        int callStart = -1;
+        if (firstSig >= 0 && isWord(firstSig, "BEGIN"))
+            matchBlock(firstSig, callStart, blockEnd);
+
+        QString out;
+        out.reserve(m_sql.size() + 16);
+        for (int i = 0; i < m_tokens.size(); ++i) {
+            const SqlToken& t = m_tokens[i];
+            if (blockEnd >= 0) {
+                if (i == firstSig) {
+                    out += QLatin1String("SELECT");
+                    continue;
+                }
+                if (i > blockEnd || (i >= m_blockSemicolon && i <= blockEnd)) {
+                    // Drop "; END;" and keep trailing comments or blanks out of the result.
+                    continue;
+                }
+            }
+            if (t.kind != SqlToken::Word) {
+                out += t.text(m_sql);
+                continue;
+            }
+            if (i == firstSig && isWord(i, "DELETE")) {
+                out += t.text(m_sql);
+                const int n = nextSig(i + 1);
+                if (n >= 0 && !isWord(n, "FROM"))
+                    out += QLatin1String(" FROM");
+                continue;
+            }
+            i = rewriteWord(i, out, i == callStart);
+        }
+        return out;
+    }
+
+private:
+    bool isWord(int i, const char* word) const
+    {
+        return i >= 0 && i < m_tokens.size() && m_tokens[i].kind == SqlToken::Word
+            && m_tokens[i].text(m_sql).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+    bool isSymbol(int i, char c) const
+    {
+        return i >= 0 && i < m_tokens.size() && m_tokens[i].kind == SqlToken::Symbol
+            && m_tokens[i].length == 1 && m_sql.at(m_tokens[i].start) == QLatin1Char(c);
+    }
+    int nextSig(int from) const
+    {
+        for (int i = from; i < m_tokens.size(); ++i) {
+            if (!m_tokens[i].isTrivia())
+                return i;
+        }
+        return -1;
+    }
+    bool isSchema(int i) const { return m_schemas.contains(m_tokens[i].text(m_sql).toString().toUpper()); }
+
+    // The words of a dotted name starting at i, adjacent tokens only.
+    QList<int> chainAt(int i) const
+    {
+        QList<int> parts{i};
+        int j = i;
+        while (parts.size() < 3 && isSymbol(j + 1, '.') && j + 2 < m_tokens.size()
+               && m_tokens[j + 2].kind == SqlToken::Word) {
+            j += 2;
+            parts.append(j);
+        }
+        return parts;
+    }
+
+    // BEGIN name[.name[.name]] [( ... )] ; END [;]  with nothing else.
+    void matchBlock(int begin, int& callStart, int& blockEnd)
+    {
+        const int name = nextSig(begin + 1);
+        if (name < 0 || m_tokens[name].kind != SqlToken::Word)
+            return;
+        const QList<int> chain = chainAt(name);
+        int k = nextSig(chain.last() + 1);
+        if (isSymbol(k, '(')) {
+            int depth = 0;
+            for (; k < m_tokens.size(); ++k) {
+                if (isSymbol(k, '('))
+                    ++depth;
+                else if (isSymbol(k, ')') && --depth == 0)
+                    break;
+            }
+            if (k >= m_tokens.size())
+                return;
+            k = nextSig(k + 1);
+        }
+        if (!isSymbol(k, ';'))
+            return;
+        const int semicolon = k;
+        const int end = nextSig(k + 1);
+        if (!isWord(end, "END"))
+            return;
+        int last = end;
+        const int after = nextSig(end + 1);
+        if (after >= 0) {
+            if (!isSymbol(after, ';') || nextSig(after + 1) >= 0)
+                return;
+            last = after;
+        }
+        callStart = name;
+        m_blockSemicolon = semicolon;
+        blockEnd = last;
+    }
+
+    int rewriteWord(int i, QString& out, bool forceCall)
+    {
+        const QList<int> chain = chainAt(i);
+        const int after = nextSig(chain.last() + 1);
+        const bool call = isSymbol(after, '(');
+        auto joined = [&] {
+            QString s;
+            for (int p : chain) {
+                if (!s.isEmpty())
+                    s += QLatin1Char('_');
+                s += m_tokens[p].text(m_sql);
+            }
+            return s;
+        };
+        if (chain.size() > 1) {
+            // Package routines become one flat name; a routine without arguments
+            // needs its parentheses in SQLite.
+            if (call) {
+                out += joined();
+            } else if (forceCall || (chain.size() == 3 && isSchema(chain.first()))) {
+                out += joined() + QLatin1String("()");
+            } else if (chain.size() == 2 && isSchema(chain.first())) {
+                out += m_tokens[chain.last()].text(m_sql);
+            } else {
+                out += QStringView(m_sql).mid(m_tokens[i].start,
+                                              m_tokens[chain.last()].start + m_tokens[chain.last()].length
+                                                  - m_tokens[i].start);
+            }
+            return chain.last();
+        }
+        const QStringView word = m_tokens[i].text(m_sql);
+        const bool afterDot = isSymbol(i - 1, '.');
+        if (!afterDot && !call) {
+            if (forceCall)
+                { out += word; out += QLatin1String("()"); }
+            else if (word.compare(QLatin1String("SYSDATE"), Qt::CaseInsensitive) == 0)
+                out += QLatin1String("SYSDATE()");
+            else if (word.compare(QLatin1String("USER"), Qt::CaseInsensitive) == 0)
+                out += QLatin1String("DB_USER()");
+            else
+                out += word;
+            return i;
+        }
+        if (!afterDot && call && word.compare(QLatin1String("NVL"), Qt::CaseInsensitive) == 0)
+            out += QLatin1String("IFNULL");
+        else
+            out += word;
+        return i;
+    }
+
+    // SET ROLE r IDENTIFIED BY p  ->  SELECT SET_ROLE('r', 'p')
+    bool rewriteSetRole(QString& result) const
+    {
+        const int set = nextSig(0);
+        if (!isWord(set, "SET"))
+            return false;
+        const int role = nextSig(set + 1);
+        const int name = nextSig(role + 1);
+        const int identified = nextSig(name + 1);
+        const int by = nextSig(identified + 1);
+        const int password = nextSig(by + 1);
+        if (!isWord(role, "ROLE") || name < 0 || !isWord(identified, "IDENTIFIED") || !isWord(by, "BY")
+            || password < 0)
+            return false;
+        const int rest = nextSig(password + 1);
+        if (rest >= 0 && !(isSymbol(rest, ';') && nextSig(rest + 1) < 0))
+            return false;
+        auto plain = [&](int k) {
+            const SqlToken& t = m_tokens[k];
+            QString s = t.text(m_sql).toString();
+            if (t.kind == SqlToken::QuotedName && s.size() >= 2)
+                s = s.mid(1, s.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+            return s;
+        };
+        auto literal = [](QString s) {
+            return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+        };
+        if ((m_tokens[name].kind != SqlToken::Word && m_tokens[name].kind != SqlToken::QuotedName)
+            || (m_tokens[password].kind != SqlToken::Word && m_tokens[password].kind != SqlToken::QuotedName
+                && m_tokens[password].kind != SqlToken::Number))
+            return false;
+        result = QLatin1String("SELECT SET_ROLE(") + literal(plain(name)) + QLatin1String(", ")
+            + literal(plain(password)) + QLatin1Char(')');
+        return true;
+    }
+
+    const QString& m_sql;
+    QList<SqlToken> m_tokens;
+    const QStringList& m_schemas;
+    int m_blockSemicolon = -1;
+};
+
+} // namespace
+
+QString SqliteDialect::translate(const QString& sql) const
+{
+    return Rewriter(sql, m_schemas).run();
+}
+
+} // namespace r08::data

@@ -1,0 +1,335 @@
+#include "platform/data/Query.h"
+
+#include "platform/Error.h"
+#include "platform/data/Connection_p.h"
+#include "platform/data/SqlLexer_p.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+namespace r08::data {
+
+namespace {
+
+// Thrown inside this file when a statement failed because the connection is gone.
+struct LostConnection {
+    QString message;
+};
+
+// Driver type, precision and scale from a declared SQLite column type.
+struct DeclaredType {
+    DataType type = DataType::Unknown;
+    int precision = 0;
+    int scale = 0;
+};
+
+DeclaredType declaredType(const char* decl)
+{
+    DeclaredType t;
+    if (!decl || !*decl)
+        return t;
+    const QString d = QString::fromUtf8(decl).toUpper();
+    static const QRegularExpression decimal(
+        QStringLiteral("^\\s*(NUMBER|NUMERIC|DECIMAL)\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
+    if (const auto m = decimal.match(d); m.hasMatch()) {
+        t.precision = m.captured(2).toInt();
+        t.scale = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+        t.type = t.scale == 0 ? DataType::Bcd : DataType::FmtBcd;
+    } else if (d.contains(QLatin1String("BOOL"))) {
+        t.type = DataType::Boolean;
+    } else if (d.contains(QLatin1String("INT"))) {
+        t.type = DataType::LargeInt;
+    } else if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB"))
+               || d.contains(QLatin1String("TEXT"))) {
+        t.type = DataType::String;
+    } else if (d.contains(QLatin1String("BLOB"))) {
+        t.type = DataType::Blob;
+    } else if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME"))) {
+        t.type = DataType::DateTime;
+    } else {
+        t.type = DataType::Float; // REAL, DOUBLE, FLOAT, NUMERIC
+    }
+    return t;
+}
+
+// Driver type, precision and scale of an Oracle column. Qt reports an Oracle
+// NUMBER's precision as the field length and its scale as the field precision.
+DeclaredType oracleType(const QSqlField& f)
+{
+    DeclaredType t;
+    switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        t.precision = f.length();
+        t.scale = f.precision();
+        if (t.precision > 0 && t.scale == 0)
+            t.type = DataType::Bcd;
+        else if (t.precision > 0 && t.scale > 0)
+            t.type = DataType::FmtBcd;
+        else
+            t.type = DataType::Float;
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime: t.type = DataType::DateTime; break;
+    case QMetaType::QByteArray: t.type = DataType::Blob; break;
+    default: t.type = DataType::String; t.precision = f.length(); break;
+    }
+    return t;
+}
+
+bool isIntegerType(DataType t)
+{
+    return t == DataType::SByte || t == DataType::Int16 || t == DataType::Integer;
+}
+
+// Brings a raw value to the delivered type of its column.
+QVariant deliver(const QVariant& raw, const Column& column, bool embedded)
+{
+    if (raw.isNull())
+        return QVariant();
+    const DataType t = column.type;
+    if (isIntegerType(t))
+        return raw.toInt();
+    switch (t) {
+    case DataType::LargeInt: return raw.toLongLong();
+    case DataType::Bcd: return column.scale == 0 ? QVariant(raw.toLongLong()) : QVariant(raw.toDouble());
+    case DataType::Float:
+    case DataType::FmtBcd:
+    case DataType::Currency: return raw.toDouble();
+    case DataType::Boolean: return raw.toBool();
+    case DataType::Date:
+    case DataType::DateTime:
+    case DataType::TimeStamp:
+        if (raw.typeId() == QMetaType::QString) {
+            const QString s = raw.toString();
+            QDateTime dt = SqliteDialect::parseDateTimeText(s);
+            if (!dt.isValid() && s.size() == 10)
+                dt = QDate::fromString(s, Qt::ISODate).startOfDay();
+            return dt.isValid() ? QVariant(dt) : raw;
+        }
+        if (raw.typeId() == QMetaType::QDate)
+            return raw.toDate().startOfDay();
+        return raw;
+    default: break;
+    }
+    if (embedded && raw.typeId() == QMetaType::QString) {
+        const QDateTime dt = SqliteDialect::parseDateTimeText(raw.toString());
+        if (dt.isValid())
+            return dt;
+    }
+    return raw;
+}
+
+DataType typeOfValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int: return DataType::LargeInt;
+    case QMetaType::Double: return DataType::Float;
+    case QMetaType::QByteArray: return DataType::Blob;
+    case QMetaType::QDateTime: return DataType::TimeStamp;
+    default: return DataType::String;
+    }
+}
+
+} // namespace
+
+struct Query::Private {
+    explicit Private(Connection& c) : connection(c) {}
+
+    Connection& connection;
+    QStringList lines;
+    Params params;
+    std::unique_ptr<QSqlQuery> query;
+    quint64 preparedSession = 0;
+    QStringList occurrences; // placeholder names of the prepared text, in order
+
+    Connection::Private& conn() const { return *connection.d; }
+
+    [[noreturn]] void fail(const QSqlError& error)
+    {
+        const QString text = conn().errorText(error);
+        if (conn().isLost(error))
+            throw LostConnection{text};
+        throw Error(text.isEmpty() ? QStringLiteral("Erro no banco de dados.") : text);
+    }
+
+    void prepare()
+    {
+        if (!connection.isOpen())
+            throw Error(QStringLiteral("A conexão com o banco de dados não está aberta."));
+        if (query && preparedSession == connection.sessionId())
+            return;
+        query.reset();
+        const QString translated = connection.dialect().translate(lines.join(QLatin1Char('\n')));
+        // Every occurrence becomes a positional marker with its own value, so a
+        // repeated name works alike on every driver.
+        QString text;
+        text.reserve(translated.size());
+        occurrences.clear();
+        for (const auto& token : detail::tokenizeSql(translated)) {
+            if (token.kind == detail::SqlToken::Placeholder) {
+                occurrences.append(detail::placeholderName(translated, token));
+                text += QLatin1Char('?');
+            } else {
+                text += token.text(translated);
+            }
+        }
+        const QSqlDatabase db = conn().db();
+        if (!db.isValid() || !db.isOpen())
+            throw LostConnection{QStringLiteral("A conexão com o banco de dados foi perdida.")};
+        auto q = std::make_unique<QSqlQuery>(db);
+        q->setForwardOnly(true);
+        if (!connection.isEmbedded())
+            q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!q->prepare(text)) {
+            const QSqlError e = q->lastError();
+            fail(e);
+        }
+        query = std::move(q);
+        preparedSession = connection.sessionId();
+    }
+
+    void execute()
+    {
+        prepare();
+        const Dialect& dialect = connection.dialect();
+        for (int i = 0; i < occurrences.size(); ++i) {
+            const Param& p = params.paramByName(occurrences.at(i));
+            query->bindValue(i, dialect.toDriver(p.value(), p.dataType()));
+        }
+        if (!query->exec()) {
+            const QSqlError e = query->lastError();
+            query->finish();
+            fail(e);
+        }
+    }
+
+    template<typename F>
+    auto withReconnect(F run)
+    {
+        try {
+            return run();
+        } catch (const LostConnection&) {
+            query.reset();
+            connection.reconnect();
+        }
+        try {
+            return run();
+        } catch (const LostConnection& lost) {
+            query.reset();
+            throw Error(lost.message.isEmpty() ? QStringLiteral("A conexão com o banco de dados foi perdida.")
+                                               : lost.message);
+        }
+    }
+
+    RowSet read()
+    {
+        const bool embedded = connection.isEmbedded();
+        RowSet result;
+        const QSqlRecord record = query->record();
+        const int n = record.count();
+        sqlite3_stmt* stmt = nullptr;
+        if (embedded) {
+            const QVariant h = query->result()->handle();
+            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+                stmt = *static_cast<sqlite3_stmt* const*>(h.data());
+        }
+        QList<bool> inferred(n, false);
+        const TypeMapping& mapping = connection.typeMapping();
+        for (int i = 0; i < n; ++i) {
+            const QSqlField f = record.field(i);
+            DeclaredType t = embedded ? declaredType(stmt ? sqlite3_column_decltype(stmt, i) : nullptr)
+                                      : oracleType(f);
+            Column c;
+            c.name = f.name();
+            c.precision = t.precision;
+            c.scale = t.scale;
+            c.size = f.length() > 0 ? f.length() : 0;
+            if (t.type == DataType::Unknown) {
+                inferred[i] = true; // an expression: typed from its values below
+                c.type = DataType::String;
+            } else {
+                c.type = mapping.map(t.type, t.precision, t.scale);
+            }
+            result.columns.append(c);
+        }
+        while (query->next()) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row.append(deliver(query->value(i), result.columns.at(i), embedded));
+            result.rows.append(std::move(row));
+        }
+        const QSqlError e = query->lastError();
+        query->finish();
+        if (e.isValid())
+            fail(e);
+        for (int i = 0; i < n; ++i) {
+            if (!inferred[i])
+                continue;
+            for (const QVariantList& row : std::as_const(result.rows)) {
+                if (!row.at(i).isNull()) {
+                    result.columns[i].type = typeOfValue(row.at(i));
+                    break;
+                }
+            }
+        }
+        return result;
+    }
+};
+
+Query::Query(Connection& connection) : d(std::make_unique<Private>(connection)) {}
+Query::~Query() = default;
+
+Connection& Query::connection() const { return d->connection; }
+QStringList Query::sql() const { return d->lines; }
+QString Query::sqlText() const { return d->lines.join(QLatin1Char('\n')); }
+
+void Query::setSql(const QStringList& lines)
+{
+    if (lines == d->lines)
+        return;
+    d->lines = lines;
+    d->query.reset();
+    d->params.rebuild(sqlText());
+}
+
+void Query::setSqlText(const QString& text)
+{
+    setSql(text.split(QLatin1Char('\n')));
+}
+
+Params& Query::params() { return d->params; }
+const Params& Query::params() const { return d->params; }
+Param& Query::paramByName(const QString& name) { return d->params.paramByName(name); }
+
+int Query::execSql()
+{
+    return d->withReconnect([this] {
+        d->execute();
+        const int rows = d->query->numRowsAffected();
+        d->query->finish();
+        return rows;
+    });
+}
+
+RowSet Query::fetchAll()
+{
+    return d->withReconnect([this] {
+        d->execute();
+        return d->read();
+    });
+}
+
+void Query::unprepare() { d->query.reset(); }
+
+} // namespace r08::data
