@@ -1,0 +1,154 @@
+#include "ServerTestSupport.h"
+
+#include "platform/server/Fixture.h"
+
+#include <QDate>
+#include <QDateTime>
+
+using namespace r08::server;
+using r08::server::test::Session;
+
+namespace {
+
+// One line (7) of company 1, one lot with producer and property, three
+// records on 2026-03-02 (two with an animal document) and one the day after.
+void addSlaughterDay(FixtureBuilder& db)
+{
+    db.insert("PECUARISTA", {{"ID_PECUARISTA", 1}, {"NOME", "João Araújo"}})
+        .insert("PROPRIEDADE_RURAL", {{"ID_PROPRIEDADE_RURAL", 2}, {"NOME", "Fazenda Boa Esperança"}})
+        .insert("ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", 3}, {"ID_LINHA_PRODUCAO", 7}, {"CODIGO_EMPRESA", 1},
+                                      {"ID_PECUARISTA", 1}, {"ID_PROPRIEDADE_RURAL", 2}})
+        .insert("ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", 4}, {"ID_LINHA_PRODUCAO", 8}})
+        .insert("LOTE_ABATE", {{"ID_LOTE_ABATE", 5}, {"ID_ORDEM_COMPRA_GADO", 3}})
+        .insert("LOTE_ABATE", {{"ID_LOTE_ABATE", 6}, {"ID_ORDEM_COMPRA_GADO", 4}});
+    const QDate day(2026, 3, 2);
+    db.insert("REGISTRO_ABATE", {{"ID_REGISTRO_ABATE", 10}, {"ID_LOTE_ABATE", 5}, {"DATA_ABATE", day}, {"ID_DIA", 1}})
+        .insert("REGISTRO_ABATE", {{"ID_REGISTRO_ABATE", 11}, {"ID_LOTE_ABATE", 5}, {"DATA_ABATE", day}, {"ID_DIA", 2}})
+        .insert("REGISTRO_ABATE", {{"ID_REGISTRO_ABATE", 12}, {"ID_LOTE_ABATE", 5}, {"DATA_ABATE", day}})
+        .insert("REGISTRO_ABATE",
+                {{"ID_REGISTRO_ABATE", 13}, {"ID_LOTE_ABATE", 5}, {"DATA_ABATE", day.addDays(1)}, {"ID_DIA", 3}})
+        .insert("REGISTRO_ABATE", {{"ID_REGISTRO_ABATE", 14}, {"ID_LOTE_ABATE", 6}, {"DATA_ABATE", day}, {"ID_DIA", 4}});
+}
+
+void addDestinationsAndAnomalies(FixtureBuilder& db)
+{
+    db.insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 1}, {"SIGLA", "UE"}, {"PRIORIDADE", 2}})
+        .insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 2}, {"SIGLA", "CHI"}, {"PRIORIDADE", 1}})
+        .insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 3}, {"SIGLA", "MI"}, {"PRIORIDADE", 3}});
+    for (int destination : {3, 1, 2})
+        db.insert("REGISTRO_ABATE_DESTINO", {{"ID_REGISTRO_ABATE", 10}, {"BANDA", "A"}, {"ID_DESTINO_ABATE", destination}});
+    db.insert("REGISTRO_ABATE_DESTINO", {{"ID_REGISTRO_ABATE", 10}, {"BANDA", "B"}, {"ID_DESTINO_ABATE", 3}});
+
+    db.insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 1}, {"CODIGO", 12}})
+        .insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 2}, {"CODIGO", 3}})
+        .insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 3}, {"CODIGO", 40}});
+    struct {
+        int motive;
+        const char* point;
+        const char* band;
+    } anomalies[] = {{1, "CAM", "A"}, {2, "CAM", "A"}, {1, "CAM", "A"}, {3, "CAM", "B"}, {3, "SAN", "A"}};
+    for (const auto& a : anomalies)
+        db.insert("HISTORICO_ANOMALIA", {{"ID_REGISTRO_ABATE", 10}, {"ID_MOTIVO_DESCLASSIFICACAO", a.motive},
+                                         {"PONTO_CONTROLE", a.point}, {"BANDA", a.band}});
+}
+
+} // namespace
+
+TEST(Routines, AnswerFromTheTables)
+{
+    FixtureBuilder db;
+    db.allowCompany(1);
+    addSlaughterDay(db);
+    addDestinationsAndAnomalies(db);
+    Session session(db.path(), db.user(), db.password());
+
+    struct Case {
+        const char* expression;
+        QVariant expected;
+    } cases[] = {
+        {"VORNA_PERMISSAO_EMPRESA(1)", 1},
+        {"VORNA_PERMISSAO_EMPRESA(1.0)", 1},
+        {"VORNA_PERMISSAO_EMPRESA(2)", 0},
+        {"VORNA_PERMISSAO_EMPRESA(NULL)", 0},
+        {"VORNA_PEC_PKG_ORDEM_COMPRA_GADO_TOTAL_ABATIDO_RASTREADO(7, '2026-03-02 00:00:00')", 2},
+        {"VORNA_PEC_PKG_ORDEM_COMPRA_GADO_TOTAL_ABATIDO_RASTREADO(7, '2026-03-02T00:00:00.000')", 2},
+        {"VORNA_PEC_PKG_ORDEM_COMPRA_GADO_TOTAL_ABATIDO_RASTREADO(7, '2026-03-03')", 1},
+        {"VORNA_PEC_PKG_ORDEM_COMPRA_GADO_TOTAL_ABATIDO_RASTREADO(8, '2026-03-02 00:00:00')", 1},
+        {"VORNA_PEC_PKG_ORDEM_COMPRA_GADO_TOTAL_ABATIDO_RASTREADO(9, '2026-03-02 00:00:00')", 0},
+        {"VORNA_PEC_PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(10, 'A')", "CHI,UE,MI"},
+        {"VORNA_PEC_PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(10, 'B')", "MI"},
+        {"VORNA_PEC_PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(10, 'AB')", QVariant()},
+        {"VORNA_PEC_PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(11, 'A')", QVariant()},
+        {"VORNA_PEC_PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL(10, 'CAM', 0, 0, 'A')", "3,12"},
+        {"VORNA_PEC_PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL(10, 'CAM', 0, 0, 'B')", "40"},
+        {"VORNA_PEC_PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL(10, 'SAN', 0, 0, 'A')", "40"},
+        {"VORNA_PEC_PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL(11, 'CAM', 0, 0, 'A')", QVariant()},
+        {"VORNA_PEC_PKG_LOTE_ABATE_NOME_PECUARISTA_LOTE(5)", "João Araújo"},
+        {"VORNA_PEC_PKG_LOTE_ABATE_PROPRIEDADE_RURAL_LOTE(5)", "Fazenda Boa Esperança"},
+        {"VORNA_PEC_PKG_LOTE_ABATE_NOME_PECUARISTA_LOTE(6)", QVariant()},
+        {"VORNA_PEC_PKG_LOTE_ABATE_PROPRIEDADE_RURAL_LOTE(99)", QVariant()},
+    };
+    for (const Case& c : cases) {
+        const QVariant actual = session.value(QStringLiteral("SELECT ") + QString::fromUtf8(c.expression));
+        EXPECT_EQ(actual.isNull(), c.expected.isNull()) << c.expression;
+        EXPECT_EQ(actual.toString(), c.expected.toString()) << c.expression;
+    }
+    EXPECT_TRUE(session.error(QStringLiteral("SELECT VORNA_PEC_PKG_ORDEM_COMPRA_GADO_TOTAL_ABATIDO_RASTREADO(7, 'ontem')"))
+                    .startsWith(QLatin1String("ORA-01861")));
+}
+
+TEST(Routines, CompanyAndStagingArePrivateToEachConnection)
+{
+    FixtureBuilder db;
+    Session first(db.path(), db.user(), db.password());
+    Session second(db.path(), db.user(), db.password());
+
+    EXPECT_TRUE(first.value(QStringLiteral("SELECT VORNA_PKG_VORNA_GET_EMPRESA()")).isNull());
+    first.value(QStringLiteral("SELECT VORNA_PKG_VORNA_SET_EMPRESA(12.0)"));
+    second.value(QStringLiteral("SELECT VORNA_PKG_VORNA_SET_EMPRESA(5)"));
+    EXPECT_EQ(first.value(QStringLiteral("SELECT VORNA_PKG_VORNA_GET_EMPRESA()")), QVariant(qint64(12)));
+    EXPECT_EQ(second.value(QStringLiteral("SELECT VORNA_PKG_VORNA_GET_EMPRESA()")), QVariant(qint64(5)));
+    first.value(QStringLiteral("SELECT VORNA_PKG_VORNA_SET_EMPRESA(2.5)"));
+    EXPECT_EQ(first.value(QStringLiteral("SELECT VORNA_PKG_VORNA_GET_EMPRESA()")), QVariant(2.5));
+    EXPECT_TRUE(first.error(QStringLiteral("SELECT VORNA_PKG_VORNA_SET_EMPRESA('doze')")).startsWith(QLatin1String("ORA-06502")));
+
+    first.value(QStringLiteral("INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 101), (1, 102)"));
+    second.value(QStringLiteral("INSERT INTO CLAUSULA_IN (CHAVE, CARACTER) VALUES (3, 'UE')"));
+    EXPECT_EQ(first.value(QStringLiteral("SELECT COUNT(*) FROM CLAUSULA_IN")).toInt(), 2);
+    EXPECT_EQ(second.value(QStringLiteral("SELECT COUNT(*) FROM CLAUSULA_IN")).toInt(), 1);
+    EXPECT_EQ(second.text(QStringLiteral("SELECT CARACTER FROM CLAUSULA_IN WHERE CHAVE = 3")), QStringLiteral("UE"));
+    second.value(QStringLiteral("DELETE FROM CLAUSULA_IN WHERE CHAVE = 3"));
+    EXPECT_EQ(first.value(QStringLiteral("SELECT COUNT(*) FROM CLAUSULA_IN")).toInt(), 2);
+
+    // A new connection starts empty; nothing was written to the shared file.
+    Session third(db.path(), db.user(), db.password());
+    EXPECT_EQ(third.value(QStringLiteral("SELECT COUNT(*) FROM CLAUSULA_IN")).toInt(), 0);
+    EXPECT_TRUE(third.value(QStringLiteral("SELECT VORNA_PKG_VORNA_GET_EMPRESA()")).isNull());
+    EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'CLAUSULA_IN'")).toInt(), 0);
+}
+
+TEST(Routines, ServerClockFollowsTheSkew)
+{
+    FixtureBuilder db;
+    Session session(db.path(), db.user(), db.password());
+    const auto serverClock = [&] {
+        return QDateTime::fromString(session.text(QStringLiteral("SELECT SYSDATE()")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    const QDateTime before = QDateTime::currentDateTime();
+    EXPECT_LE(std::abs(before.secsTo(serverClock())), 2);
+
+    setClockSkewSeconds(-4 * 3600);
+    const qint64 shifted = QDateTime::currentDateTime().secsTo(serverClock());
+    setClockSkewSeconds(0);
+    EXPECT_NEAR(double(shifted), -4.0 * 3600, 2.0);
+    EXPECT_EQ(clockSkewSeconds(), 0);
+    EXPECT_EQ(session.text(QStringLiteral("SELECT SYSDATE()")).size(), 19);
+}
+
+TEST(Routines, PointOrderViewReadsTheTable)
+{
+    FixtureBuilder db;
+    db.insert("PONTO_CONTROLE", {{"PONTO_CONTROLE", "CAM"}, {"ORDEM", 9}, {"DESCRICAO", "Câmara"}});
+    Session session(db.path(), db.user(), db.password());
+    EXPECT_EQ(session.value(QStringLiteral("SELECT ORDEM FROM V_DESCRICAO_PONTO_CONTROLE WHERE PONTO_CONTROLE = 'CAM'")).toInt(), 9);
+}
