@@ -95,6 +95,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void updateScrollBars();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

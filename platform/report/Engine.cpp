@@ -1,0 +1,919 @@
+#include "platform/report/Engine.h"
+
+#include "platform/report/DataPipeline.h"
+#include "platform/report/Format.h"
+#include "platform/report/TextMetrics.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+namespace r08::report {
+
+namespace {
+
+constexpr double kEps = 1e-6;
+constexpr double kInfinite = std::numeric_limits<double>::max() / 4;
+
+double toMm(Length l) { return l / 1000.0; }
+
+struct Cancelled {};
+
+// What a band (or a block sub-report) lays out: primitives relative to its
+// top-left corner, its height and the heights where it may be split.
+struct Placed {
+    std::vector<Primitive> items;
+    double height = 0;
+    std::vector<double> breaks;
+};
+
+// One report being walked: its pipeline position, open groups, columns.
+struct Level {
+    struct GroupState {
+        bool open = false;
+        bool headerDone = false;
+        QVariant value;
+    };
+    struct SavePoint {
+        int page = 0;
+        size_t items = 0;
+        double y = 0;
+        int pos = 0;
+        int column = 0;
+        std::vector<double> calcs;
+        bool atTop = false;
+    };
+
+    Level(Report& r, Level* parent) : report(r), pipe(r.pipeline), parent(parent), groups(r.groups.size()) {}
+
+    Report& report;
+    DataPipeline* pipe;
+    Level* parent;
+    double x = 0;
+    std::vector<double> columnLefts{0.0};
+    double columnWidth = 0;
+    bool across = false;
+
+    int column = 0;
+    double areaTop = 0;
+    double contentTop = 0;
+    double maxBottom = 0;
+    double rowTop = 0;
+    double rowHeight = 0;
+    int pos = 0;
+    std::vector<GroupState> groups;
+    std::vector<Calc*> calcs;
+    int keepGroup = -1;
+    SavePoint save;
+    bool reprinting = false;
+
+    double columnX() const { return x + columnLefts[across ? 0 : column]; }
+    int columns() const { return int(columnLefts.size()); }
+};
+
+struct KeepOverflow {
+    Level* level;
+};
+
+void collectCalcs(const std::vector<std::unique_ptr<Element>>& elements, std::vector<Calc*>& out)
+{
+    for (const auto& e : elements) {
+        if (e->kind() == Element::Kind::Calc)
+            out.push_back(static_cast<Calc*>(e.get()));
+        else if (e->kind() == Element::Kind::Region)
+            collectCalcs(static_cast<Region*>(e.get())->elements, out);
+    }
+}
+
+std::vector<Calc*> calcsOf(const Report& r)
+{
+    std::vector<Calc*> out;
+    for (const auto& b : r.bands)
+        collectCalcs(b->elements, out);
+    for (const auto& g : r.groups) {
+        collectCalcs(g->headerBand->elements, out);
+        collectCalcs(g->footerBand->elements, out);
+    }
+    return out;
+}
+
+SubReport* flowSubReport(const Band& b)
+{
+    for (const auto& e : b.elements)
+        if (e->kind() == Element::Kind::SubReport && e->visible && static_cast<SubReport*>(e.get())->flow)
+            return static_cast<SubReport*>(e.get());
+    return nullptr;
+}
+
+class Producer {
+public:
+    // A producer of pages.
+    Producer(Report& report, Document& doc, TextMetrics& metrics, const Progress& progress)
+        : m_doc(doc), m_metrics(metrics), m_progress(progress), m_main(&report),
+          m_started(QDateTime::currentDateTime())
+    {
+    }
+
+    // A producer of one block of unlimited height, inside another producer.
+    explicit Producer(Producer& outer)
+        : m_doc(outer.m_doc), m_metrics(outer.m_metrics), m_progress(outer.m_progress), m_main(outer.m_main),
+          m_started(outer.m_started), m_outer(&outer), m_canvas(true), m_pageNo(outer.m_pageNo)
+    {
+        m_bottom = kInfinite;
+    }
+
+    void run()
+    {
+        Report& r = *m_main;
+        m_doc.name = r.page.documentName;
+        m_doc.pageSize = QSizeF(toMm(r.page.pageWidth()), toMm(r.page.pageHeight()));
+        m_doc.pages.clear();
+        m_doc.complete = false;
+        if (r.beforePrint)
+            r.beforePrint(r);
+        if (r.pipeline)
+            r.pipeline->first();
+        Level main(r, nullptr);
+        main.x = toMm(r.page.marginLeft);
+        main.columnWidth = toMm(r.page.printableWidth());
+        m_mainLevel = &main;
+        startPage();
+        runLevel(main);
+        finishPage();
+        m_doc.complete = true;
+    }
+
+    // Lays out a sub-report as one block.
+    Placed block(SubReport& s, double width)
+    {
+        Level child(*s.child, nullptr);
+        setColumns(child, s, 0);
+        child.columnWidth = s.columnWidth > 0 ? toMm(s.columnWidth) : width;
+        runLevel(child);
+        Placed out;
+        out.items = std::move(m_canvasPage.items);
+        out.height = std::max(m_y, child.maxBottom);
+        out.breaks = std::move(m_breaks);
+        return out;
+    }
+
+private:
+    // ---- pages and columns ------------------------------------------------
+
+    Page& page() { return m_canvas ? m_canvasPage : m_doc.pages.back(); }
+
+    void startPage()
+    {
+        Report& r = *m_main;
+        m_doc.pages.emplace_back();
+        m_doc.pages.back().number = ++m_pageNo;
+        m_y = toMm(r.page.marginTop);
+        Band* header = r.band(Band::Kind::PageHeader);
+        if (header && header->beforePrint) {
+            header->beforePrint(*header);
+            syncAll();
+        }
+        Band* footer = r.band(Band::Kind::PageFooter);
+        m_bottom = toMm(r.page.pageHeight() - r.page.marginBottom - (footer && footer->visible ? footer->height : 0));
+        if (header && header->visible)
+            placeRaw(layoutBand(*header, *m_mainLevel, toMm(r.page.printableWidth())), toMm(r.page.marginLeft));
+    }
+
+    void finishPage()
+    {
+        Report& r = *m_main;
+        Band* footer = r.band(Band::Kind::PageFooter);
+        if (footer) {
+            if (footer->beforePrint) {
+                footer->beforePrint(*footer);
+                syncAll();
+            }
+            if (footer->visible) {
+                m_y = toMm(r.page.pageHeight() - r.page.marginBottom - footer->height);
+                placeRaw(layoutBand(*footer, *m_mainLevel, toMm(r.page.printableWidth())), toMm(r.page.marginLeft));
+            }
+        }
+        m_doc.fonts = m_metrics.fonts();
+        if (m_progress && !m_progress(m_doc, int(m_doc.pages.size())))
+            throw Cancelled{};
+    }
+
+    void newPage()
+    {
+        if (m_canvas)
+            return;
+        finishPage();
+        startPage();
+        for (Level* l : m_stack) {
+            l->areaTop = m_y;
+            l->maxBottom = m_y;
+            l->column = 0;
+            l->rowHeight = 0;
+            startColumn(*l);
+        }
+    }
+
+    void newColumn(Level& l)
+    {
+        if (m_canvas)
+            return;
+        flushRow(l);
+        l.maxBottom = std::max(l.maxBottom, m_y);
+        if (!l.across && l.column + 1 < l.columns()) {
+            ++l.column;
+            startColumn(l);
+        } else {
+            newPage();
+        }
+    }
+
+    // Top of a column: the column header, then the headers of the groups that
+    // continue here.
+    void startColumn(Level& l)
+    {
+        m_y = l.areaTop;
+        l.contentTop = m_y;
+        l.rowTop = m_y;
+        l.rowHeight = 0;
+        l.reprinting = true;
+        if (Band* ch = l.report.band(Band::Kind::ColumnHeader); ch) {
+            if (ch->beforePrint) {
+                ch->beforePrint(*ch);
+                syncAll();
+            }
+            if (ch->visible)
+                placeRaw(layoutBand(*ch, l, l.columnWidth), l.columnX());
+        }
+        for (size_t k = 0; k < l.groups.size(); ++k) {
+            const Group& g = *l.report.groups[k];
+            if (l.groups[k].open && l.groups[k].headerDone && g.reprintHeader && g.headerBand->visible)
+                placeRaw(layoutBand(*g.headerBand, l, l.columnWidth), l.columnX());
+        }
+        l.reprinting = false;
+        l.contentTop = m_y;
+    }
+
+    bool atColumnTop(const Level& l) const { return m_y <= l.contentTop + kEps; }
+
+    void flushRow(Level& l)
+    {
+        if (l.across && l.column > 0) {
+            m_y = l.rowTop + l.rowHeight;
+            l.column = 0;
+            l.rowHeight = 0;
+            if (m_canvas)
+                m_breaks.push_back(m_y);
+        }
+    }
+
+    void syncAll()
+    {
+        if (m_outer)
+            m_outer->syncAll();
+        for (Level* l : m_stack)
+            if (l->pipe)
+                l->pipe->moveTo(l->pos);
+    }
+
+    // ---- placing ------------------------------------------------------------
+
+    void emitItems(const std::vector<Primitive>& items, double dx, double dy, double from = -kInfinite,
+              double to = kInfinite)
+    {
+        auto& out = page().items;
+        for (const Primitive& p : items) {
+            const double top = p.rect.top();
+            const bool spans = p.rect.bottom() > to + kEps && top < to - kEps;
+            const bool splittable = p.kind == Primitive::Kind::Rect
+                || (p.kind == Primitive::Kind::Line && p.rect.width() == 0);
+            if (top < from - kEps) {
+                // Started on an earlier page: only a shape continues here.
+                if (!splittable || p.rect.bottom() <= from + kEps)
+                    continue;
+                Primitive q = p;
+                q.rect.setTop(from);
+                if (q.rect.bottom() > to)
+                    q.rect.setBottom(to);
+                q.rect.translate(dx, dy);
+                out.push_back(std::move(q));
+                continue;
+            }
+            if (top >= to - kEps)
+                continue;
+            if (spans && splittable) {
+                Primitive q = p;
+                q.rect.setBottom(to);
+                q.rect.translate(dx, dy);
+                out.push_back(std::move(q));
+                continue;
+            }
+            out.push_back(p);
+            out.back().rect.translate(dx, dy);
+        }
+    }
+
+    void placeRaw(const Placed& p, double x)
+    {
+        emitItems(p.items, x, m_y);
+        m_y += p.height;
+    }
+
+    void place(const Placed& p, Level& l)
+    {
+        if (!m_canvas && m_y + p.height > m_bottom + kEps) {
+            if (!atColumnTop(l)) {
+                if (l.keepGroup >= 0 && !l.save.atTop && !l.reprinting)
+                    throw KeepOverflow{&l};
+                newColumn(l);
+            }
+            if (m_y + p.height > m_bottom + kEps) {
+                placeSplit(p, l);
+                return;
+            }
+        }
+        emitItems(p.items, l.columnX(), m_y);
+        if (m_canvas) {
+            for (double b : p.breaks)
+                m_breaks.push_back(m_y + b);
+            m_breaks.push_back(m_y + p.height);
+        }
+        m_y += p.height;
+    }
+
+    // A band taller than the space of a fresh column: cut at its break heights
+    // where possible, else at the column's end; always moves on.
+    void placeSplit(const Placed& p, Level& l)
+    {
+        double offset = 0;
+        while (true) {
+            const double avail = m_bottom - m_y;
+            if (p.height - offset <= avail + kEps || avail < 1.0) {
+                emitItems(p.items, l.columnX(), m_y - offset, offset);
+                m_y += p.height - offset;
+                return;
+            }
+            const double limit = offset + avail;
+            double cut = offset;
+            for (double b : p.breaks)
+                if (b > offset + kEps && b <= limit + kEps)
+                    cut = std::max(cut, b);
+            if (cut <= offset + kEps)
+                cut = limit;
+            emitItems(p.items, l.columnX(), m_y - offset, offset, cut);
+            m_y += cut - offset;
+            offset = cut;
+            newColumn(l);
+        }
+    }
+
+    void placeCell(const Placed& p, Level& l)
+    {
+        if (l.column == 0) {
+            if (!m_canvas && m_y + p.height > m_bottom + kEps && !atColumnTop(l))
+                newColumn(l);
+            l.rowTop = m_y;
+            l.rowHeight = 0;
+        }
+        emitItems(p.items, l.x + l.columnLefts[l.column], l.rowTop);
+        l.rowHeight = std::max(l.rowHeight, p.height);
+        if (++l.column >= l.columns())
+            flushRow(l);
+    }
+
+    // ---- walking a report ----------------------------------------------------
+
+    static void setColumns(Level& l, const SubReport& s, double x)
+    {
+        l.x = x;
+        if (!s.columnLefts.empty()) {
+            l.columnLefts.clear();
+            for (Length c : s.columnLefts)
+                l.columnLefts.push_back(toMm(c));
+        }
+        l.columnWidth = toMm(s.columnWidth > 0 ? s.columnWidth : s.box.width);
+        l.across = s.fill == SubReport::Fill::Across && l.columnLefts.size() > 1;
+    }
+
+    void runLevel(Level& l)
+    {
+        Report& r = l.report;
+        l.calcs = calcsOf(r);
+        for (Calc* c : l.calcs)
+            c->value = 0;
+        Band* detail = r.band(Band::Kind::Detail);
+        Band* columnHeader = r.band(Band::Kind::ColumnHeader);
+        if (!m_canvas && l.parent) {
+            // Do not leave a column header alone at the bottom of a page.
+            const double need = (columnHeader && columnHeader->visible ? toMm(columnHeader->height) : 0)
+                + (detail ? toMm(detail->height) : 0);
+            if (m_y + need > m_bottom + kEps)
+                newPage();
+        }
+        m_stack.push_back(&l);
+        l.areaTop = m_y;
+        l.maxBottom = m_y;
+        l.column = 0;
+        startColumn(l);
+        if (Band* title = r.band(Band::Kind::Title))
+            printBand(*title, l);
+        l.contentTop = m_y;
+        if (l.pipe)
+            l.pipe->first();
+        l.pos = 0;
+        while (true) {
+            try {
+                walk(l, detail);
+                break;
+            } catch (const KeepOverflow& overflow) {
+                if (overflow.level != &l)
+                    throw;
+                rollback(l);
+            }
+        }
+        flushRow(l);
+        if (Band* summary = r.band(Band::Kind::Summary)) {
+            if (summary->newPage && !atColumnTop(l) && !l.parent)
+                newPage();
+            printBand(*summary, l);
+        }
+        flushRow(l);
+        m_y = std::max(m_y, l.maxBottom);
+        m_stack.pop_back();
+    }
+
+    void walk(Level& l, Band* detail)
+    {
+        const auto& groups = l.report.groups;
+        const int n = int(groups.size());
+        bool once = !l.pipe;
+        while (true) {
+            if (l.pipe)
+                l.pipe->moveTo(l.pos);
+            const bool eof = l.pipe ? l.pipe->eof() : !once;
+            int changed = n;
+            for (int k = 0; k < n; ++k) {
+                if (eof || !l.groups[k].open || groupValue(l, k) != l.groups[k].value) {
+                    changed = k;
+                    break;
+                }
+            }
+            for (int k = n - 1; k >= changed; --k)
+                if (l.groups[k].open)
+                    closeGroup(l, k);
+            if (eof)
+                return;
+            for (int k = changed; k < n; ++k)
+                openGroup(l, k);
+            if (detail)
+                printDetail(l, *detail);
+            once = false;
+            ++l.pos;
+        }
+    }
+
+    QVariant groupValue(const Level& l, int k) const
+    {
+        const Group& g = *l.report.groups[k];
+        DataPipeline* p = g.pipeline ? g.pipeline : l.pipe;
+        return p ? p->value(g.breakField) : QVariant();
+    }
+
+    void openGroup(Level& l, int k)
+    {
+        Group& g = *l.report.groups[k];
+        flushRow(l);
+        if (g.newPage && !atColumnTop(l)) {
+            newPage();
+            if (l.pipe)
+                l.pipe->moveTo(l.pos);
+        }
+        for (Calc* c : l.calcs)
+            if (c->resetGroup == &g)
+                c->value = 0;
+        auto& state = l.groups[k];
+        state.open = true;
+        state.headerDone = false;
+        state.value = groupValue(l, k);
+        if (g.keepTogether && l.keepGroup < 0 && !m_canvas) {
+            l.keepGroup = k;
+            l.save.page = int(m_doc.pages.size());
+            l.save.items = page().items.size();
+            l.save.y = m_y;
+            l.save.pos = l.pos;
+            l.save.column = l.column;
+            l.save.atTop = atColumnTop(l);
+            l.save.calcs.clear();
+            for (Calc* c : l.calcs)
+                l.save.calcs.push_back(c->value);
+        }
+        printBand(*g.headerBand, l);
+        state.headerDone = true;
+    }
+
+    void closeGroup(Level& l, int k)
+    {
+        Group& g = *l.report.groups[k];
+        flushRow(l);
+        // The footer shows the values of the group's last record.
+        const int pos = l.pos;
+        if (l.pos > 0)
+            l.pos -= 1;
+        if (l.pipe)
+            l.pipe->moveTo(l.pos);
+        printBand(*g.footerBand, l);
+        l.pos = pos;
+        if (l.pipe)
+            l.pipe->moveTo(l.pos);
+        l.groups[k].open = false;
+        l.groups[k].headerDone = false;
+        if (l.keepGroup == k)
+            l.keepGroup = -1;
+    }
+
+    // The kept-together group overflowed its column: take back what it laid
+    // out and start it again at the top of the next column or page.
+    void rollback(Level& l)
+    {
+        auto& items = page().items;
+        items.resize(std::min(items.size(), l.save.items));
+        m_y = l.save.y;
+        l.pos = l.save.pos;
+        l.column = l.save.column;
+        for (size_t i = 0; i < l.calcs.size() && i < l.save.calcs.size(); ++i)
+            l.calcs[i]->value = l.save.calcs[i];
+        for (size_t k = l.keepGroup; k < l.groups.size(); ++k)
+            l.groups[k] = {};
+        l.keepGroup = -1;
+        if (l.pipe)
+            l.pipe->moveTo(l.pos);
+        newColumn(l);
+    }
+
+    void printDetail(Level& l, Band& detail)
+    {
+        if (detail.beforePrint) {
+            detail.beforePrint(detail);
+            syncAll();
+        }
+        for (Calc* c : l.calcs) {
+            if (c->op == Calc::Op::Count) {
+                c->value += 1;
+            } else {
+                DataPipeline* p = c->pipeline ? c->pipeline : l.pipe;
+                if (p)
+                    c->value += p->value(c->field).toDouble();
+            }
+        }
+        if (!detail.visible)
+            return;
+        if (flowSubReport(detail)) {
+            printFlowBand(detail, l);
+            return;
+        }
+        Placed p = layoutBand(detail, l, l.columnWidth);
+        if (l.across)
+            placeCell(p, l);
+        else
+            place(p, l);
+    }
+
+    void printBand(Band& b, Level& l)
+    {
+        if (b.beforePrint) {
+            b.beforePrint(b);
+            syncAll();
+        }
+        if (!b.visible)
+            return;
+        if (flowSubReport(b)) {
+            printFlowBand(b, l);
+            return;
+        }
+        place(layoutBand(b, l, l.columnWidth), l);
+    }
+
+    // A band holding a sub-report that runs on over pages: what lies above the
+    // sub-report prints first, then the child report flows, then the band's
+    // space below the sub-report.
+    void printFlowBand(Band& b, Level& l)
+    {
+        SubReport& s = *flowSubReport(b);
+        Placed prefix = layoutBand(b, l, l.columnWidth, &s);
+        prefix.height = toMm(s.box.top);
+        prefix.breaks.clear();
+        place(prefix, l);
+        Level child(*s.child, &l);
+        setColumns(child, s, l.columnX() + toMm(s.box.left));
+        runLevel(child);
+        m_y += std::max(0.0, toMm(b.height - s.box.bottom()));
+    }
+
+    // ---- one band -------------------------------------------------------------
+
+    struct Item {
+        Element* e = nullptr;
+        int parent = -1;       // index of the region item holding it
+        bool visible = true;
+        bool resolved = false;
+        bool resolving = false;
+        double left = 0, top = 0, width = 0, height = 0;
+        QString text;
+        int font = -1;
+        double advance = 0;
+        Placed sub;
+    };
+
+    QString textOf(const TextElement& t)
+    {
+        switch (t.kind()) {
+        case Element::Kind::Label:
+            return static_cast<const Label&>(t).caption;
+        case Element::Kind::DBText: {
+            const auto& d = static_cast<const DBText&>(t);
+            return formatValue(d.pipeline ? d.pipeline->value(d.field) : QVariant(), t.displayFormat,
+                               t.blankWhenZero);
+        }
+        case Element::Kind::Calc:
+            return formatValue(QVariant(static_cast<const Calc&>(t).value), t.displayFormat, t.blankWhenZero);
+        case Element::Kind::SystemValue: {
+            const auto& s = static_cast<const SystemValue&>(t);
+            switch (s.value) {
+            case SystemValue::Value::PrintDateTime:
+                return t.displayFormat.isEmpty() ? m_started.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                                                 : formatDateTime(m_started, t.displayFormat);
+            case SystemValue::Value::PrintDate:
+                return t.displayFormat.isEmpty() ? m_started.toString(QStringLiteral("dd/MM/yyyy"))
+                                                 : formatDateTime(m_started, t.displayFormat);
+            case SystemValue::Value::PrintTime:
+                return t.displayFormat.isEmpty() ? m_started.toString(QStringLiteral("HH:mm:ss"))
+                                                 : formatDateTime(m_started, t.displayFormat);
+            case SystemValue::Value::PageNumber:
+                return QString::number(m_pageNo);
+            case SystemValue::Value::PageCaption:
+                return QStringLiteral("Página %1").arg(m_pageNo);
+            }
+            return {};
+        }
+        default:
+            return {};
+        }
+    }
+
+    Placed layoutBand(Band& band, Level& l, double width, const Element* skip = nullptr)
+    {
+        std::vector<Item> items;
+        items.reserve(band.elements.size());
+        std::unordered_map<const Element*, int> index;
+        auto add = [&](Element* e, int parent, auto& self) -> void {
+            if (e == skip)
+                return;
+            Item it;
+            it.e = e;
+            it.parent = parent;
+            it.visible = e->visible && (parent < 0 || items[parent].visible);
+            items.push_back(std::move(it));
+            const int me = int(items.size()) - 1;
+            index[e] = me;
+            if (e->kind() == Element::Kind::Region)
+                for (const auto& c : static_cast<Region*>(e)->elements)
+                    self(c.get(), me, self);
+        };
+        for (const auto& e : band.elements)
+            add(e.get(), -1, add);
+
+        // Natural sizes.
+        for (Item& it : items) {
+            Element& e = *it.e;
+            it.left = toMm(e.box.left);
+            it.width = toMm(e.box.width);
+            it.height = toMm(e.box.height);
+            if (!it.visible)
+                continue;
+            if (e.isText()) {
+                auto& t = static_cast<TextElement&>(e);
+                it.font = m_metrics.fontIndex(t.font);
+                QString text = textOf(t);
+                if (t.wrap != Wrap::None) {
+                    const QStringList lines = m_metrics.wrap(it.font, text, it.width, t.wrap);
+                    if (t.stretch)
+                        it.height = std::max(it.height, lines.size() * m_metrics.lineHeight(it.font));
+                    text = lines.join(u'\n');
+                    if (lines.size() == 1)
+                        it.advance = m_metrics.advance(it.font, text);
+                } else if (t.autoSize || t.align != HAlign::Left) {
+                    it.advance = m_metrics.advance(it.font, text);
+                }
+                if (t.autoSize) {
+                    if (t.align == HAlign::Right)
+                        it.left = it.left + it.width - it.advance;
+                    it.width = it.advance;
+                }
+                it.text = std::move(text);
+            } else if (e.kind() == Element::Kind::SubReport) {
+                auto& s = static_cast<SubReport&>(e);
+                Producer canvas(*this);
+                it.sub = canvas.block(s, it.width);
+                it.height = it.sub.height;
+            }
+        }
+
+        // Vertical places: shifts relative to other elements, then regions.
+        auto resolve = [&](int i, auto& self) -> void {
+            Item& it = items[i];
+            if (it.resolved || it.resolving)
+                return;
+            it.resolving = true;
+            double top = toMm(it.e->box.top);
+            if (Element* target = it.e->shiftRelativeTo; target && index.count(target)) {
+                const int t = index[target];
+                self(t, self);
+                const Item& ti = items[t];
+                top = ti.visible ? ti.top + ti.height + toMm(it.e->box.top - target->box.bottom()) : ti.top;
+            } else if (it.parent >= 0) {
+                self(it.parent, self);
+                const Item& region = items[it.parent];
+                top += region.top - toMm(region.e->box.top);
+            }
+            it.top = top;
+            it.resolving = false;
+            it.resolved = true;
+        };
+        for (int i = 0; i < int(items.size()); ++i)
+            resolve(i, resolve);
+        // Stretching regions hold their elements.
+        for (int i = int(items.size()) - 1; i >= 0; --i) {
+            Item& it = items[i];
+            if (it.parent >= 0 && it.visible && !it.e->followBandHeight) {
+                Item& region = items[it.parent];
+                if (static_cast<Region*>(region.e)->stretch)
+                    region.height = std::max(region.height, it.top + it.height - region.top);
+            }
+        }
+
+        // Growth of the content that is neither anchored nor following the band.
+        double designBottom = 0, finalBottom = 0;
+        auto anchored = [&](const Item& it) {
+            return it.e->anchorBottom || (it.parent >= 0 && items[it.parent].e->anchorBottom);
+        };
+        for (const Item& it : items) {
+            if (!it.visible || it.e->followBandHeight || anchored(it))
+                continue;
+            designBottom = std::max(designBottom, toMm(it.e->box.bottom()));
+            finalBottom = std::max(finalBottom, it.top + it.height);
+        }
+        const double growth = std::max(0.0, finalBottom - designBottom);
+        double height = toMm(band.height);
+        double contentBottom = 0;
+        for (Item& it : items) {
+            if (!it.visible)
+                continue;
+            if (anchored(it))
+                it.top += growth;
+            if (!it.e->followBandHeight)
+                contentBottom = std::max(contentBottom, it.top + it.height);
+        }
+        if (band.stretch)
+            height = std::max(height + growth, contentBottom);
+
+        Placed out;
+        out.height = height;
+        const int record = l.pipe ? l.pos : -1;
+        const int column = l.column;
+        for (Item& it : items) {
+            if (!it.visible)
+                continue;
+            Element& e = *it.e;
+            if (e.followBandHeight)
+                it.height = std::max(0.0, height - it.top);
+            Primitive p;
+            p.rect = QRectF(it.left, it.top, it.width, it.height);
+            p.element = e.name;
+            p.record = record;
+            p.column = column;
+            switch (e.kind()) {
+            case Element::Kind::Label:
+            case Element::Kind::DBText:
+            case Element::Kind::SystemValue:
+            case Element::Kind::Calc: {
+                const auto& t = static_cast<const TextElement&>(e);
+                if (it.text.isEmpty())
+                    continue;
+                p.kind = Primitive::Kind::Text;
+                p.text = it.text;
+                p.font = it.font;
+                p.color = t.color;
+                p.align = t.align;
+                p.advance = it.advance;
+                break;
+            }
+            case Element::Kind::Shape: {
+                const auto& s = static_cast<const Shape&>(e);
+                p.kind = Primitive::Kind::Rect;
+                p.fill = s.fill;
+                p.pen = s.outline;
+                p.penWidth = s.outlineWidthPt * 25.4 / 72.0;
+                break;
+            }
+            case Element::Kind::Region: {
+                const auto& r = static_cast<const Region&>(e);
+                if (!r.fill.isValid() && !r.outline.isValid())
+                    continue;
+                p.kind = Primitive::Kind::Rect;
+                p.fill = r.fill;
+                p.pen = r.outline;
+                p.penWidth = 0.25 * 25.4 / 72.0;
+                break;
+            }
+            case Element::Kind::Line: {
+                const auto& ln = static_cast<const Line&>(e);
+                p.kind = Primitive::Kind::Line;
+                p.color = ln.color;
+                p.penWidth = ln.widthPt * 25.4 / 72.0;
+                const QRectF r = p.rect;
+                switch (ln.position) {
+                case Line::Position::Top: p.rect = QRectF(r.left(), r.top(), r.width(), 0); break;
+                case Line::Position::Bottom: p.rect = QRectF(r.left(), r.bottom(), r.width(), 0); break;
+                case Line::Position::Left: p.rect = QRectF(r.left(), r.top(), 0, r.height()); break;
+                case Line::Position::Right: p.rect = QRectF(r.right(), r.top(), 0, r.height()); break;
+                }
+                break;
+            }
+            case Element::Kind::Image: {
+                const auto& im = static_cast<const Image&>(e);
+                if (im.image.isNull())
+                    continue;
+                p.kind = Primitive::Kind::Image;
+                p.image = im.image;
+                p.rect = imageRect(im, p.rect);
+                break;
+            }
+            case Element::Kind::SubReport: {
+                for (const Primitive& q : it.sub.items) {
+                    out.items.push_back(q);
+                    out.items.back().rect.translate(it.left, it.top);
+                }
+                for (double b : it.sub.breaks)
+                    out.breaks.push_back(it.top + b);
+                continue;
+            }
+            }
+            out.items.push_back(std::move(p));
+        }
+        return out;
+    }
+
+    static QRectF imageRect(const Image& im, const QRectF& box)
+    {
+        QSizeF size(im.image.width() * 25.4 / 96.0, im.image.height() * 25.4 / 96.0);
+        if (im.stretch) {
+            if (!im.keepAspect)
+                return box;
+            size.scale(box.size(), Qt::KeepAspectRatio);
+        }
+        QRectF r(box.topLeft(), size);
+        if (im.center)
+            r.moveCenter(box.center());
+        return r;
+    }
+
+    Document& m_doc;
+    TextMetrics& m_metrics;
+    const Progress& m_progress;
+    Report* m_main;
+    QDateTime m_started;
+    Producer* m_outer = nullptr;
+    bool m_canvas = false;
+    int m_pageNo = 0;
+    double m_y = 0;
+    double m_bottom = 0;
+    Level* m_mainLevel = nullptr;
+    Page m_canvasPage;
+    std::vector<double> m_breaks;
+    std::vector<Level*> m_stack;
+};
+
+} // namespace
+
+bool produce(Report& report, Document& document, const Progress& progress)
+{
+    TextMetrics metrics;
+    Producer producer(report, document, metrics, progress);
+    try {
+        producer.run();
+    } catch (const Cancelled&) {
+        document.fonts = metrics.fonts();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Document> produce(Report& report, const Progress& progress)
+{
+    auto doc = std::make_unique<Document>();
+    produce(report, *doc, progress);
+    return doc;
+}
+
+} // namespace r08::report

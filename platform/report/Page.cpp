@@ -1,0 +1,31 @@
+#include "platform/report/Page.h"
+
+namespace r08::report {
+
+const Primitive* Page::find(const QString& element) const
+{
+    for (const auto& p : items)
+        if (p.element == element)
+            return &p;
+    return nullptr;
+}
+
+std::vector<const Primitive*> Page::all(const QString& element) const
+{
+    std::vector<const Primitive*> out;
+    for (const auto& p : items)
+        if (p.element == element)
+            out.push_back(&p);
+    return out;
+}
+
+int Document::fontIndex(const Font& font)
+{
+    for (int i = 0; i < int(fonts.size()); ++i)
+        if (fonts[i] == font)
+            return i;
+    fonts.push_back(font);
+    return int(fonts.size()) - 1;
+}
+
+} // namespace r08::report

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/report/Report.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <vector>
+
+namespace r08::report {
+
+// One thing drawn on a page; lengths in millimetres from the page's top-left.
+struct Primitive {
+    enum class Kind { Text, Rect, Line, Image };
+    Kind kind = Kind::Text;
+    QRectF rect;
+    // Text: lines already broken by the layout, joined by '\n'.
+    QString text;
+    int font = 0;              // index into Document::fonts
+    QColor color = Qt::black;  // text or line colour
+    HAlign align = HAlign::Left;
+    double advance = 0;        // width of a one-line text
+    QColor fill;               // rectangle fill, invalid: none
+    QColor pen;                // rectangle outline, invalid: none
+    double penWidth = 0;       // millimetres; lines run from rect.topLeft() to rect.bottomRight()
+    QImage image;
+    // Which element printed it, for which record (position in the element's
+    // report pipeline, -1 when none) and in which column of that report.
+    QString element;
+    int record = -1;
+    int column = 0;
+};
+
+struct Page {
+    int number = 0;
+    std::vector<Primitive> items;
+
+    const Primitive* find(const QString& element) const;
+    std::vector<const Primitive*> all(const QString& element) const;
+};
+
+// The laid-out pages of a report run, what every device draws.
+struct Document {
+    QString name;
+    QSizeF pageSize;  // millimetres
+    std::vector<Font> fonts;
+    std::vector<Page> pages;
+    bool complete = false;
+
+    int fontIndex(const Font& font);
+};
+
+} // namespace r08::report

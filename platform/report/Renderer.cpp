@@ -1,0 +1,253 @@
+#include "platform/report/Renderer.h"
+
+#include "platform/Error.h"
+#include "platform/report/TextMetrics.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+
+namespace r08::report {
+
+namespace {
+
+QPageLayout layoutFor(const QSizeF& pageMm)
+{
+    const bool landscape = pageMm.width() > pageMm.height();
+    const QSizeF portrait = landscape ? pageMm.transposed() : pageMm;
+    QPageLayout layout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
+}
+
+QSizeF pageSizeOf(const Report& r)
+{
+    return QSizeF(r.page.pageWidth() / 1000.0, r.page.pageHeight() / 1000.0);
+}
+
+} // namespace
+
+struct Renderer::Private {
+    const Document& doc;
+    std::vector<QFont> fonts;
+    std::vector<double> ascents;
+};
+
+Renderer::Renderer(const Document& document) : d(new Private{document, {}, {}})
+{
+    for (const Font& f : document.fonts) {
+        d->fonts.push_back(referenceFont(f));
+        d->ascents.push_back(QFontMetricsF(d->fonts.back()).ascent());
+    }
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::draw(QPainter& painter, int index, double pixelsPerMm) const
+{
+    if (index < 0 || index >= int(d->doc.pages.size()))
+        return;
+    const Page& page = d->doc.pages[index];
+    // Everything is drawn in reference pixels, so text keeps its laid-out size.
+    constexpr double k = kRefPixelsPerMm;
+    painter.save();
+    painter.scale(pixelsPerMm / k, pixelsPerMm / k);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    int currentFont = -1;
+    QColor currentText;
+    for (const Primitive& p : page.items) {
+        const QRectF r(p.rect.left() * k, p.rect.top() * k, p.rect.width() * k, p.rect.height() * k);
+        switch (p.kind) {
+        case Primitive::Kind::Text: {
+            if (p.font < 0 || p.font >= int(d->fonts.size()))
+                break;
+            if (p.font != currentFont) {
+                painter.setFont(d->fonts[p.font]);
+                currentFont = p.font;
+            }
+            if (p.color != currentText || painter.pen().style() == Qt::NoPen) {
+                painter.setPen(QPen(p.color));
+                currentText = p.color;
+            }
+            const double ascent = d->ascents[p.font];
+            if (!p.text.contains(u'\n')) {
+                double x = r.left();
+                if (p.align == HAlign::Right)
+                    x = r.right() - p.advance * k;
+                else if (p.align == HAlign::Center)
+                    x = r.left() + (r.width() - p.advance * k) / 2;
+                painter.drawText(QPointF(x, r.top() + ascent), p.text);
+                break;
+            }
+            const QFontMetricsF fm(d->fonts[p.font]);
+            double y = r.top() + ascent;
+            for (const QString& line : p.text.split(u'\n')) {
+                const double w = fm.horizontalAdvance(line);
+                double x = r.left();
+                if (p.align == HAlign::Right)
+                    x = r.right() - w;
+                else if (p.align == HAlign::Center)
+                    x = r.left() + (r.width() - w) / 2;
+                painter.drawText(QPointF(x, y), line);
+                y += fm.height();
+            }
+            break;
+        }
+        case Primitive::Kind::Rect:
+            painter.setPen(p.pen.isValid() ? QPen(p.pen, p.penWidth * k) : QPen(Qt::NoPen));
+            painter.setBrush(p.fill.isValid() ? QBrush(p.fill) : QBrush(Qt::NoBrush));
+            painter.drawRect(r);
+            currentText = QColor();
+            break;
+        case Primitive::Kind::Line:
+            painter.setPen(QPen(p.color, p.penWidth * k, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(r.topLeft(), r.bottomRight());
+            currentText = QColor();
+            break;
+        case Primitive::Kind::Image:
+            painter.drawImage(r, p.image);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+QImage pageImage(const Document& document, int index, double pixelsPerMm, const QColor& paper)
+{
+    const QSize size(std::max(1, int(std::ceil(document.pageSize.width() * pixelsPerMm))),
+                     std::max(1, int(std::ceil(document.pageSize.height() * pixelsPerMm))));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(paper);
+    QPainter painter(&image);
+    Renderer(document).draw(painter, index, pixelsPerMm);
+    return image;
+}
+
+void writePdf(const Document& document, const QString& fileName)
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(1200);
+    writer.setTitle(document.name);
+    writer.setCreator(document.name);
+    writer.setPageLayout(layoutFor(document.pageSize));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+    const Renderer renderer(document);
+    const double pxPerMm = writer.resolution() / 25.4;
+    for (int i = 0; i < int(document.pages.size()); ++i) {
+        if (i > 0)
+            writer.newPage();
+        renderer.draw(painter, i, pxPerMm);
+    }
+    if (!painter.end())
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+}
+
+bool exportPdf(Report& report, const QString& fileName, const Progress& progress)
+{
+    Document doc;
+    if (!produce(report, doc, progress))
+        return false;
+    writePdf(doc, fileName);
+    return true;
+}
+
+void setUpPrinter(QPrinter& printer, const Document& document)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutFor(document.pageSize));
+    printer.setDocName(document.name);
+}
+
+void setUpPrinter(QPrinter& printer, const Report& report)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutFor(pageSizeOf(report)));
+    printer.setDocName(report.page.documentName);
+}
+
+bool printDocument(const Document& document, QPrinter& printer, QWidget* parent)
+{
+    const int count = int(document.pages.size());
+    if (count == 0)
+        return true;
+    int from = 1, to = count;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::clamp(printer.fromPage(), 1, count);
+        to = std::clamp(printer.toPage() > 0 ? printer.toPage() : count, from, count);
+    }
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    const int total = (to - from + 1) * copies;
+
+    std::unique_ptr<QProgressDialog> progress;
+    if (parent) {
+        progress = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Cancelar"), 0, total, parent);
+        progress->setWindowTitle(QStringLiteral("Impressão"));
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Error(QStringLiteral("Não foi possível iniciar a impressão."));
+    const Renderer renderer(document);
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const double pxPerMm = paper.width() / document.pageSize.width();
+    int sent = 0;
+    for (int c = 0; c < copies; ++c) {
+        for (int i = from; i <= to; ++i) {
+            if (progress) {
+                progress->setLabelText(QStringLiteral("Imprimindo página %1 de %2...").arg(i).arg(to));
+                progress->setValue(sent);
+                QApplication::processEvents();
+                if (progress->wasCanceled()) {
+                    printer.abort();
+                    painter.end();
+                    return false;
+                }
+            }
+            if (sent > 0 && !printer.newPage()) {
+                painter.end();
+                return false;
+            }
+            renderer.draw(painter, i - 1, pxPerMm);
+            ++sent;
+        }
+    }
+    return painter.end();
+}
+
+bool printReport(Report& report, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, report);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setMinMax(1, 9999);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Document doc;
+    QProgressDialog progress(QStringLiteral("Gerando o relatório..."), QStringLiteral("Cancelar"), 0, 0, parent);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const bool done = produce(report, doc, [&](const Document&, int pages) {
+        progress.setLabelText(QStringLiteral("Gerando página %1...").arg(pages));
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    if (!done)
+        return false;
+    return printDocument(doc, printer, parent);
+}
+
+} // namespace r08::report

@@ -1,0 +1,275 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace r08::report {
+
+class DataPipeline;
+class Band;
+class Group;
+class Region;
+class Report;
+
+// Layout lengths in thousandths of a millimetre.
+using Length = int;
+inline Length mm(double millimetres) { return Length(std::lround(millimetres * 1000.0)); }
+
+struct Box {
+    Length left = 0;
+    Length top = 0;
+    Length width = 0;
+    Length height = 0;
+    Length right() const { return left + width; }
+    Length bottom() const { return top + height; }
+};
+
+struct Font {
+    QString family = QStringLiteral("Arial");
+    double pointSize = 8;
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const Font&) const = default;
+};
+
+enum class HAlign { Left, Center, Right };
+enum class Wrap { None, Words, AnyCharacter };
+
+class Element {
+public:
+    enum class Kind { Label, DBText, SystemValue, Calc, Shape, Line, Image, Region, SubReport };
+
+    Element(Kind kind, QString name, Box box) : name(std::move(name)), box(box), m_kind(kind) {}
+    virtual ~Element() = default;
+    Kind kind() const { return m_kind; }
+    bool isText() const { return m_kind <= Kind::Calc; }
+
+    QString name;
+    Box box;
+    bool visible = true;
+    // Height follows the band's printed height (shapes and rules of a growing row).
+    bool followBandHeight = false;
+    // Placed below this element of the same band once it has its printed size,
+    // keeping the design gap; takes its place when it is hidden.
+    Element* shiftRelativeTo = nullptr;
+    // Moves down by as much as the band's other content grew.
+    bool anchorBottom = false;
+    // The region holding the element, if any (set by Region::add).
+    Region* region = nullptr;
+
+private:
+    Kind m_kind;
+};
+
+// Common ground of everything that prints a text.
+class TextElement : public Element {
+public:
+    using Element::Element;
+    Font font;
+    QColor color = Qt::black;
+    HAlign align = HAlign::Left;
+    // Width follows the text (left edge kept, right edge kept when right-aligned).
+    bool autoSize = false;
+    Wrap wrap = Wrap::None;
+    // Height grows with the wrapped lines.
+    bool stretch = false;
+    // Numbers: "#,0;-#,0" style; dates: "dd/mm/yyyy hh:nn" style.
+    QString displayFormat;
+    bool blankWhenZero = false;
+};
+
+class Label : public TextElement {
+public:
+    Label(QString name, Box box, QString caption = {})
+        : TextElement(Kind::Label, std::move(name), box), caption(std::move(caption)) {}
+    QString caption;
+};
+
+// A field of the current record; as a memo it wraps and stretches.
+class DBText : public TextElement {
+public:
+    DBText(QString name, Box box, DataPipeline* pipeline, QString field)
+        : TextElement(Kind::DBText, std::move(name), box), pipeline(pipeline), field(std::move(field)) {}
+    DataPipeline* pipeline;
+    QString field;
+};
+
+class SystemValue : public TextElement {
+public:
+    enum class Value { PrintDateTime, PrintDate, PrintTime, PageNumber, PageCaption };
+    SystemValue(QString name, Box box, Value value)
+        : TextElement(Kind::SystemValue, std::move(name), box), value(value) {}
+    Value value;
+};
+
+// Count of the records printed, or sum of a field over them, in the report whose
+// band holds it; started again when resetGroup starts a new group.
+class Calc : public TextElement {
+public:
+    enum class Op { Count, Sum };
+    Calc(QString name, Box box, Op op, DataPipeline* pipeline = nullptr, QString field = {})
+        : TextElement(Kind::Calc, std::move(name), box), op(op), pipeline(pipeline), field(std::move(field)) {}
+    Op op;
+    DataPipeline* pipeline;
+    QString field;
+    Group* resetGroup = nullptr;
+    double value = 0;
+};
+
+class Shape : public Element {
+public:
+    Shape(QString name, Box box) : Element(Kind::Shape, std::move(name), box) {}
+    QColor fill = Qt::white;             // invalid: no fill
+    QColor outline = Qt::black;          // invalid: no outline
+    double outlineWidthPt = 0.25;
+};
+
+class Line : public Element {
+public:
+    enum class Position { Top, Bottom, Left, Right };
+    Line(QString name, Box box, Position position = Position::Top)
+        : Element(Kind::Line, std::move(name), box), position(position) {}
+    Position position;
+    double widthPt = 0.75;
+    QColor color = Qt::black;
+};
+
+class Image : public Element {
+public:
+    Image(QString name, Box box) : Element(Kind::Image, std::move(name), box) {}
+    QImage image;
+    bool stretch = true;
+    bool keepAspect = true;
+    bool center = true;
+};
+
+// A container: hiding it hides all it holds; it is never split across pages.
+// Positions of its elements are relative to the band, like any other element.
+class Region : public Element {
+public:
+    Region(QString name, Box box) : Element(Kind::Region, std::move(name), box) {}
+    template <class T, class... A> T& add(A&&... args)
+    {
+        auto e = std::make_unique<T>(std::forward<A>(args)...);
+        T& r = *e;
+        r.region = this;
+        elements.push_back(std::move(e));
+        return r;
+    }
+    std::vector<std::unique_ptr<Element>> elements;
+    bool stretch = false;
+    QColor fill;     // invalid: transparent
+    QColor outline;  // invalid: none
+};
+
+// A child report printed inside a band of its parent.
+class SubReport : public Element {
+public:
+    enum class Fill { Down, Across };
+    SubReport(QString name, Box box);
+    ~SubReport() override;
+    Report& report() { return *child; }
+
+    std::unique_ptr<Report> child;
+    // Continues over pages in the page flow (may hold newspaper columns); when
+    // false it is laid out as one block that moves to the next page when it does
+    // not fit, and is split only when taller than a page.
+    bool flow = false;
+    // Left edges of the columns relative to the sub-report; empty: one column.
+    std::vector<Length> columnLefts;
+    Length columnWidth = 0;
+    Fill fill = Fill::Down;
+};
+
+class Band {
+public:
+    enum class Kind { Title, PageHeader, ColumnHeader, Detail, ColumnFooter, GroupHeader, GroupFooter, Summary, PageFooter };
+    Band(Kind kind, QString name, Length height) : kind(kind), name(std::move(name)), height(height) {}
+
+    template <class T, class... A> T& add(A&&... args)
+    {
+        auto e = std::make_unique<T>(std::forward<A>(args)...);
+        T& r = *e;
+        elements.push_back(std::move(e));
+        return r;
+    }
+
+    Kind kind;
+    QString name;
+    Length height;
+    bool visible = true;
+    // Grows to hold its content.
+    bool stretch = false;
+    // Starts on a fresh page (summary).
+    bool newPage = false;
+    std::function<void(Band&)> beforePrint;
+    std::vector<std::unique_ptr<Element>> elements;
+};
+
+class Group {
+public:
+    Group(QString name, DataPipeline* pipeline, QString breakField);
+    ~Group();
+    Band& header() { return *headerBand; }
+    Band& footer() { return *footerBand; }
+
+    QString name;
+    DataPipeline* pipeline;
+    QString breakField;
+    bool newPage = false;
+    // Header printed again at the top of every page (and column) it continues on.
+    bool reprintHeader = false;
+    // Moved whole to the next column or page when it does not fit, unless it
+    // is taller than a whole column.
+    bool keepTogether = false;
+    std::unique_ptr<Band> headerBand;
+    std::unique_ptr<Band> footerBand;
+};
+
+struct PageSetup {
+    // Paper in portrait; landscape swaps width and height.
+    Length paperWidth = 210000;
+    Length paperHeight = 297000;
+    bool landscape = false;
+    Length marginLeft = 6350;
+    Length marginTop = 6350;
+    Length marginRight = 6350;
+    Length marginBottom = 6350;
+    QString documentName = QStringLiteral("Report");
+
+    Length pageWidth() const { return landscape ? paperHeight : paperWidth; }
+    Length pageHeight() const { return landscape ? paperWidth : paperHeight; }
+    Length printableWidth() const { return pageWidth() - marginLeft - marginRight; }
+};
+
+class Report {
+public:
+    explicit Report(QString name = {}, DataPipeline* pipeline = nullptr);
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    Band& addBand(Band::Kind kind, QString name, Length height);
+    Band* band(Band::Kind kind) const;
+    Group& addGroup(QString name, QString breakField, DataPipeline* pipeline = nullptr);
+
+    // Any element, band or group of this report or of its child reports, by name.
+    Element* find(const QString& name) const;
+    template <class T> T* findAs(const QString& name) const { return dynamic_cast<T*>(find(name)); }
+    Band* findBand(const QString& name) const;
+
+    QString name;
+    PageSetup page;
+    DataPipeline* pipeline;
+    std::function<void(Report&)> beforePrint;
+    std::vector<std::unique_ptr<Band>> bands;     // not the group bands
+    std::vector<std::unique_ptr<Group>> groups;   // outermost first
+};
+
+} // namespace r08::report
