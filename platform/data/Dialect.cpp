@@ -148,9 +148,11 @@ public:
             const SqlToken& t = m_tokens[i];
             if (blockEnd >= 0) {
                 if (i == firstSig) {
-                    out += QLatin1String("SELECT");
+                    out += QLatin1String("SELECT ");
                     continue;
                 }
+                if (i < callStart)
+                    continue;
                 if (i > blockEnd || (i >= m_blockSemicolon && i <= blockEnd)) {
                     // Drop "; END;" and keep trailing comments or blanks out of the result.
                     continue;
@@ -158,6 +160,20 @@ public:
             }
             if (t.kind != SqlToken::Word) {
                 out += t.text(m_sql);
+                continue;
+            }
+            // LISTAGG(x, sep) WITHIN GROUP (ORDER BY ...): GROUP_CONCAT has no
+            // ordering clause, and the lists the module builds promise no order.
+            if (isWord(i, "WITHIN") && isWord(nextSig(i + 1), "GROUP")
+                && isSymbol(nextSig(nextSig(i + 1) + 1), '(')) {
+                int k = nextSig(nextSig(i + 1) + 1);
+                for (int depth = 0; k < m_tokens.size(); ++k) {
+                    if (isSymbol(k, '('))
+                        ++depth;
+                    else if (isSymbol(k, ')') && --depth == 0)
+                        break;
+                }
+                i = k;
                 continue;
             }
             if (i == firstSig && isWord(i, "DELETE")) {
@@ -190,6 +206,16 @@ private:
                 return i;
         }
         return -1;
+    }
+    bool followsTableWord(int i) const
+    {
+        for (int k = i - 1; k >= 0; --k) {
+            if (m_tokens[k].isTrivia())
+                continue;
+            return isWord(k, "INTO") || isWord(k, "FROM") || isWord(k, "JOIN") || isWord(k, "UPDATE")
+                || isWord(k, "TABLE") || isWord(k, "DELETE");
+        }
+        return false;
     }
     bool isSchema(int i) const { return m_schemas.contains(m_tokens[i].text(m_sql).toString().toUpper()); }
 
@@ -248,7 +274,8 @@ private:
     {
         const QList<int> chain = chainAt(i);
         const int after = nextSig(chain.last() + 1);
-        const bool call = isSymbol(after, '(');
+        // A schema-qualified table takes a column list after INTO.
+        const bool call = isSymbol(after, '(') && !(chain.size() == 2 && isSchema(chain.first()) && followsTableWord(i));
         auto joined = [&] {
             QString s;
             for (int p : chain) {
@@ -289,6 +316,8 @@ private:
         }
         if (!afterDot && call && word.compare(QLatin1String("NVL"), Qt::CaseInsensitive) == 0)
             out += QLatin1String("IFNULL");
+        else if (!afterDot && call && word.compare(QLatin1String("LISTAGG"), Qt::CaseInsensitive) == 0)
+            out += QLatin1String("GROUP_CONCAT");
         else
             out += word;
         return i;

@@ -2,6 +2,7 @@
 
 #include "platform/data/DataType.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>

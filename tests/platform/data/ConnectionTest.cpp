@@ -1,0 +1,260 @@
+#include "tests/platform/data/QtPrinters.h"
+#include "platform/Error.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
+#include "platform/server/Fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace r08::data;
+using r08::server::FixtureBuilder;
+
+namespace {
+
+QString errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const r08::Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+void connectTo(Connection& c, const FixtureBuilder& db)
+{
+    c.setDatabase(db.serverName());
+    c.setUserName(db.user());
+    c.setPassword(db.password());
+    c.open();
+}
+
+QVariant single(Connection& c, const QString& sql)
+{
+    Query q(c);
+    q.setSqlText(sql);
+    const RowSet rows = q.fetchAll();
+    return rows.rowCount() ? rows.value(0, 0) : QVariant();
+}
+
+} // namespace
+
+TEST(Connection, RunsTranslatedStatementsWithTypedParameters)
+{
+    FixtureBuilder db;
+    db.insert("EMPRESA", {{"CODIGO_EMPRESA", 12}}).insert("EMPRESA", {{"CODIGO_EMPRESA", 13}});
+    Connection c;
+    int afterConnect = 0;
+    c.setAfterConnect([&](Connection& conn) {
+        ++afterConnect;
+        Query q(conn);
+        q.setSqlText("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;");
+        q.paramByName("empresa").setFloat(12);
+        q.execSql();
+    });
+    connectTo(c, db);
+    EXPECT_TRUE(c.isOpen());
+    EXPECT_EQ(afterConnect, 1);
+    EXPECT_TRUE(c.isEmbedded());
+    EXPECT_EQ(c.dialect().name(), "SQLite");
+
+    EXPECT_EQ(single(c, "SELECT VORNA.PKG_VORNA.GET_EMPRESA FROM DUAL").toInt(), 12);
+    EXPECT_EQ(single(c, "SELECT SYSDATE \"Data\" FROM DUAL").typeId(), QMetaType::QDateTime);
+
+    // Staging: one value per column kind, the same name used twice, dates as text.
+    Query del(c);
+    del.setSql({"DELETE VORNA.CLAUSULA_IN WHERE CHAVE = :Chave"});
+    del.paramByName("chave").setInteger(3);
+    EXPECT_EQ(del.execSql(), 0);
+    Query ins(c);
+    ins.setSql({"INSERT INTO VORNA.CLAUSULA_IN ( CHAVE , ", "DATA )", "VALUES ( :CHAVE , :DADOS )"});
+    ins.paramByName("CHAVE").setInteger(3);
+    ins.paramByName("DADOS").setDate(QDate(2026, 3, 2));
+    EXPECT_EQ(ins.execSql(), 1);
+    ins.paramByName("DADOS").setDateTime(QDateTime(QDate(2026, 3, 2), QTime(7, 5, 9)));
+    EXPECT_EQ(ins.execSql(), 1); // the prepared statement is reused with the new value
+
+    Query sel(c);
+    sel.setSqlText("SELECT CHAVE, DATA, NUMERO FROM VORNA.CLAUSULA_IN\n"
+                   " WHERE CHAVE = :k AND (DATA >= :desde OR :K = -1) ORDER BY DATA");
+    sel.paramByName("K").setInteger(3);
+    sel.paramByName("desde").setDate(QDate(2026, 3, 2));
+    const RowSet rows = sel.fetchAll();
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.columnIndex("data"), 1);
+    EXPECT_EQ(rows.value(0, 1), QVariant(QDateTime(QDate(2026, 3, 2), QTime(0, 0))));
+    EXPECT_EQ(rows.value(1, 1), QVariant(QDateTime(QDate(2026, 3, 2), QTime(7, 5, 9))));
+    EXPECT_TRUE(rows.value(0, 2).isNull());
+    EXPECT_EQ(rows.value(0, 0).typeId(), QMetaType::LongLong);
+
+    // Database errors carry the database's text.
+    EXPECT_TRUE(errorOf([&] { single(c, "SELECT X FROM NAO_EXISTE"); }).contains("NAO_EXISTE"));
+
+    c.close();
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_EQ(errorOf([&] { sel.fetchAll(); }), "A conexão com o banco de dados não está aberta.");
+}
+
+TEST(Connection, DeliversColumnsByTheTypeMappingRules)
+{
+    FixtureBuilder db;
+    db.exec("CREATE TABLE TIPOS (P2 NUMBER(2), P4 NUMBER(4,0), P8 NUMBER(8), P9 NUMBER(9), "
+            "DEC NUMBER(10,2), INTEIRO INTEGER, QUANDO DATE, TEXTO VARCHAR2(10), REAL_ REAL)");
+    db.exec("INSERT INTO TIPOS VALUES (12, 1234, 12345678, 123456789, 12.5, 7, '2026-03-02 07:05:09', "
+            "'2026-03-02 00:00:00', 2)");
+    Connection c;
+    connectTo(c, db);
+    Query q(c);
+    q.setSqlText("SELECT T.*, INTEIRO + 1 EXPR FROM TIPOS T");
+    const RowSet rows = q.fetchAll();
+    ASSERT_EQ(rows.rowCount(), 1);
+    struct Expect {
+        const char* name;
+        DataType type;
+        QVariant value;
+    } expects[] = {
+        {"P2", DataType::SByte, 12},
+        {"P4", DataType::Int16, 1234},
+        {"P8", DataType::Integer, 12345678},
+        {"P9", DataType::Bcd, qlonglong(123456789)},
+        {"DEC", DataType::Float, 12.5},
+        {"INTEIRO", DataType::LargeInt, qlonglong(7)},
+        {"QUANDO", DataType::TimeStamp, QDateTime(QDate(2026, 3, 2), QTime(7, 5, 9))},
+        {"TEXTO", DataType::String, QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
+        {"REAL_", DataType::Float, 2.0},
+        {"EXPR", DataType::LargeInt, qlonglong(8)},
+    };
+    for (const auto& e : expects) {
+        const int i = rows.columnIndex(e.name);
+        ASSERT_GE(i, 0) << e.name;
+        EXPECT_EQ(rows.columns.at(i).type, e.type) << e.name;
+        EXPECT_EQ(rows.value(0, i), e.value) << e.name;
+        EXPECT_EQ(rows.value(0, i).typeId(), e.value.typeId()) << e.name;
+    }
+}
+
+TEST(Connection, MissingOrForeignFileFailsClearlyAndCreatesNothing)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("nao-existe.db");
+    Connection c;
+    c.setDatabase("sqlite:" + missing);
+    EXPECT_EQ(errorOf([&] { c.open(); }), "Banco de dados não encontrado: " + missing);
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_FALSE(QFileInfo::exists(missing));
+
+    const QString text = dir.filePath("texto.db");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    c.setDatabase("sqlite:" + text);
+    EXPECT_TRUE(errorOf([&] { c.open(); }).contains("não é um banco de dados"));
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_EQ(QFileInfo(text).size(), 4096);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(Connection, WrongPasswordFailsWithoutShowingIt)
+{
+    FixtureBuilder db;
+    Connection c;
+    c.setDatabase(db.serverName());
+    c.setUserName(db.user());
+    c.setPassword("segredo-errado");
+    const QString message = errorOf([&] { c.open(); });
+    EXPECT_NE(message, "<no error>");
+    EXPECT_FALSE(message.contains("segredo-errado")) << message.toStdString();
+    EXPECT_FALSE(c.isOpen());
+}
+
+TEST(Connection, OracleNeedsItsDriver)
+{
+    if (QSqlDatabase::isDriverAvailable("QOCI"))
+        GTEST_SKIP() << "the Oracle driver is installed here";
+    Connection c;
+    c.setDatabase("PRODUCAO");
+    EXPECT_EQ(c.dialect().name(), "Oracle");
+    EXPECT_TRUE(errorOf([&] { c.open(); }).startsWith("Driver do Oracle (QOCI) não está instalado"));
+}
+
+TEST(Connection, ExtraParamsIgnoreCase)
+{
+    Connection c;
+    c.setExtraParam("DEFAULT COMPANY", "12");
+    c.setExtraParam("default company", "13");
+    EXPECT_EQ(c.extraParam("Default Company"), "13");
+    c.removeExtraParam("DEFAULT COMPANY");
+    EXPECT_FALSE(c.hasExtraParam("default company"));
+    EXPECT_EQ(c.extraParam("DEFAULT COMPANY"), "");
+}
+
+TEST(Connection, LostConnectionIsReopenedAndTheStatementRetried)
+{
+    FixtureBuilder db;
+    Connection c;
+    int afterConnect = 0;
+    c.setAfterConnect([&](Connection&) { ++afterConnect; });
+    connectTo(c, db);
+    Query temp(c);
+    temp.setSqlText("CREATE TEMP TABLE ESTADO (X INTEGER)");
+    temp.execSql();
+    Query q(c);
+    q.setSqlText("SELECT 1 + :n FROM DUAL");
+    q.paramByName("n").setInteger(1);
+    EXPECT_EQ(q.fetchAll().value(0, 0), QVariant(qlonglong(2)));
+    const quint64 session = c.sessionId();
+
+    // The server went away: the handle under the connection is closed.
+    QSqlDatabase::database(c.connectionName(), false).close();
+
+    EXPECT_EQ(q.fetchAll().value(0, 0), QVariant(qlonglong(2)));
+    EXPECT_EQ(afterConnect, 2);
+    EXPECT_NE(c.sessionId(), session);
+    // Per-connection state did not survive.
+    EXPECT_TRUE(errorOf([&] { single(c, "SELECT X FROM ESTADO"); }).contains("ESTADO"));
+}
+
+TEST(Connection, AfterConnectErrorReachesTheOpenerAndLeavesItOpen)
+{
+    FixtureBuilder db;
+    Connection c;
+    c.setAfterConnect([](Connection&) { throw r08::Error("passo falhou"); });
+    EXPECT_EQ(errorOf([&] { connectTo(c, db); }), "passo falhou");
+    EXPECT_TRUE(c.isOpen());
+}
+
+TEST(Connection, TenThousandRowsReachAClientDataSetQuickly)
+{
+    FixtureBuilder db;
+    QStringList cols;
+    for (int i = 0; i < 15; ++i)
+        cols << QStringLiteral("C%1 %2").arg(i).arg(i % 3 == 0 ? "TEXT" : i % 3 == 1 ? "INTEGER" : "REAL");
+    db.exec("CREATE TABLE GRANDE (" + cols.join(", ") + ")");
+    db.exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 10000) "
+            "INSERT INTO GRANDE SELECT 'a' || I, I, I * 1.5, 'b' || I, I, I * 2.5, 'c', I, 0.5, 'd', I, 1.5, "
+            "'2026-03-02 07:05:09', I, I FROM N");
+    Connection c;
+    connectTo(c, db);
+    Query q(c);
+    q.setSqlText("SELECT * FROM GRANDE");
+    ClientDataSet ds;
+    ds.setProvider(&q);
+    QElapsedTimer timer;
+    timer.start();
+    ds.open();
+    const qint64 ms = timer.elapsed();
+    EXPECT_EQ(ds.recordCount(), 10000);
+    EXPECT_EQ(ds.fieldByName("c12").value().typeId(), QMetaType::QDateTime);
+    RecordProperty("milliseconds", int(ms));
+    std::printf("[ measure ] open of 10000 x 15: %lld ms\n", static_cast<long long>(ms));
+    EXPECT_LT(ms, 1000);
+}

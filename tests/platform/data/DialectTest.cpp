@@ -1,0 +1,84 @@
+#include "tests/platform/data/QtPrinters.h"
+#include "platform/data/Dialect.h"
+
+#include <gtest/gtest.h>
+
+using r08::data::DataType;
+using r08::data::OracleDialect;
+using r08::data::SqliteDialect;
+
+namespace {
+
+const QStringList kSchemas{"VORNA", "VORNA_PEC", "VORNA_MAT", "VORNA_PCP", "VORNA_FIS"};
+
+struct Case {
+    const char* oracle;
+    const char* sqlite;
+};
+
+} // namespace
+
+TEST(SqliteDialect, TranslatesTokenByToken)
+{
+    const Case cases[] = {
+        // package routines become one name; without arguments they get parentheses
+        {"SELECT VORNA.PKG_VORNA.GET_EMPRESA() FROM DUAL", "SELECT VORNA_PKG_VORNA_GET_EMPRESA() FROM DUAL"},
+        {"WHERE CODIGO_EMPRESA = VORNA.PKG_VORNA.GET_EMPRESA", "WHERE CODIGO_EMPRESA = VORNA_PKG_VORNA_GET_EMPRESA()"},
+        {"SELECT VORNA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(L.ID) N",
+         "SELECT VORNA_PEC_PKG_LOTE_ABATE_NOME_PECUARISTA_LOTE(L.ID) N"},
+        {"SELECT VORNA.PERMISSAO_EMPRESA (E.CODIGO_EMPRESA)", "SELECT VORNA_PERMISSAO_EMPRESA (E.CODIGO_EMPRESA)"},
+        // schema prefixes of tables are dropped; aliases and unknown prefixes stay
+        {"SELECT R.ID FROM VORNA_PEC.REGISTRO_ABATE R, vorna_mat.CAMARA C",
+         "SELECT R.ID FROM REGISTRO_ABATE R, CAMARA C"},
+        {"SELECT X.Y FROM OUTRO.TABELA X", "SELECT X.Y FROM OUTRO.TABELA X"},
+        // server clock and user
+        {"SELECT SYSDATE \"Data\" FROM DUAL", "SELECT SYSDATE() \"Data\" FROM DUAL"},
+        {"SELECT sysdate - 1, USER FROM DUAL", "SELECT SYSDATE() - 1, DB_USER() FROM DUAL"},
+        {"SELECT T.USER, USERNAME FROM T", "SELECT T.USER, USERNAME FROM T"},
+        // anonymous blocks that call one routine
+        {"BEGIN VORNA.SET_NLS_PARAMETERS; END;", "SELECT VORNA_SET_NLS_PARAMETERS()"},
+        {"BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;", "SELECT VORNA_PKG_VORNA_SET_EMPRESA(:empresa)"},
+        {"begin\n  X(:a, NVL(:b, 0));\nend", "SELECT X(:a, IFNULL(:b, 0))"},
+        {"BEGIN A(1); B(2); END;", "BEGIN A(1); B(2); END;"},
+        {"UPDATE VORNA_MAT.CAMARA SET A = 1", "UPDATE CAMARA SET A = 1"},
+        // DELETE without FROM
+        {"DELETE VORNA.CLAUSULA_IN WHERE CHAVE = :Chave", "DELETE FROM CLAUSULA_IN WHERE CHAVE = :Chave"},
+        {"DELETE FROM VORNA.CLAUSULA_IN", "DELETE FROM CLAUSULA_IN"},
+        {"INSERT INTO VORNA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )",
+         "INSERT INTO CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"},
+        // role
+        {"SET ROLE VORNA_USER IDENTIFIED BY \"AB'C\"", "SELECT SET_ROLE('VORNA_USER', 'AB''C')"},
+        {"SET ROLE VORNA_USER IDENTIFIED BY SENHA123;", "SELECT SET_ROLE('VORNA_USER', 'SENHA123')"},
+        // NVL only as a call
+        {"SELECT NVL(A, '') || nvl (B, '') NVL FROM T", "SELECT IFNULL(A, '') || IFNULL (B, '') NVL FROM T"},
+        // literals, quoted names and comments are untouched; placeholders stay
+        {"SELECT 'VORNA.PKG.X(' , \"SYSDATE\" FROM T -- USER NVL(\n/* VORNA.T SYSDATE */ WHERE A = :SYSDATE",
+         "SELECT 'VORNA.PKG.X(' , \"SYSDATE\" FROM T -- USER NVL(\n/* VORNA.T SYSDATE */ WHERE A = :SYSDATE"},
+        {"SELECT 'it''s USER' FROM DUAL", "SELECT 'it''s USER' FROM DUAL"},
+    };
+    const SqliteDialect dialect(kSchemas);
+    for (const Case& c : cases)
+        EXPECT_EQ(dialect.translate(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
+}
+
+TEST(OracleDialect, SendsTextAsWritten)
+{
+    const QString sql = "BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;";
+    EXPECT_EQ(OracleDialect().translate(sql), sql);
+    EXPECT_EQ(OracleDialect().toDriver(QDate(2026, 3, 2), DataType::Date), QVariant(QDate(2026, 3, 2)));
+}
+
+TEST(SqliteDialect, DatesTravelAsText)
+{
+    const SqliteDialect d(kSchemas);
+    EXPECT_EQ(d.toDriver(QDate(2026, 3, 2), DataType::Date), QVariant("2026-03-02 00:00:00"));
+    EXPECT_EQ(d.toDriver(QDateTime(QDate(2026, 3, 2), QTime(7, 5, 9)), DataType::DateTime),
+              QVariant("2026-03-02 07:05:09"));
+    EXPECT_TRUE(d.toDriver(QVariant(), DataType::Date).isNull());
+
+    EXPECT_EQ(SqliteDialect::parseDateTimeText("2026-03-02 07:05:09"),
+              QDateTime(QDate(2026, 3, 2), QTime(7, 5, 9)));
+    for (const char* text : {"2026-03-02", "2026-03-02 07:05:09.5", "2026-13-02 07:05:09", "2026/03/02 07:05:09",
+                             "abcd-ef-gh ij:kl:mn"})
+        EXPECT_FALSE(SqliteDialect::parseDateTimeText(text).isValid()) << text;
+}

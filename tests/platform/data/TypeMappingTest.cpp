@@ -1,0 +1,36 @@
+#include "platform/data/TypeMapping.h"
+
+#include <gtest/gtest.h>
+
+using r08::data::DataType;
+using r08::data::TypeMapping;
+
+TEST(TypeMapping, StandardRules)
+{
+    struct Case {
+        DataType driver;
+        int precision;
+        int scale;
+        DataType delivered;
+    } cases[] = {
+        {DataType::Bcd, 1, 0, DataType::SByte},
+        {DataType::Bcd, 2, 0, DataType::SByte},
+        {DataType::Bcd, 3, 0, DataType::Int16},
+        {DataType::Bcd, 4, 0, DataType::Int16},
+        {DataType::Bcd, 5, 0, DataType::Integer},
+        {DataType::Bcd, 8, 0, DataType::Integer},
+        {DataType::Bcd, 9, 0, DataType::Bcd},
+        {DataType::Bcd, 4, 2, DataType::Bcd},
+        {DataType::FmtBcd, 38, 1, DataType::Float},
+        {DataType::FmtBcd, 10, 2, DataType::Float},
+        {DataType::FmtBcd, 20, 0, DataType::FmtBcd},
+        {DataType::DateTime, 0, 0, DataType::TimeStamp},
+        {DataType::DateTime, -1, -1, DataType::TimeStamp},
+        {DataType::String, 3, 0, DataType::String},
+        {DataType::LargeInt, 3, 0, DataType::LargeInt},
+    };
+    const TypeMapping mapping = TypeMapping::standard();
+    for (const auto& c : cases)
+        EXPECT_EQ(mapping.map(c.driver, c.precision, c.scale), c.delivered)
+            << r08::data::dataTypeName(c.driver) << " " << c.precision << "," << c.scale;
+}
