@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/server/PasswordHash.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace r08::server {
+
+// The demo login. Its password is public on purpose: the demo file holds
+// invented data only.
+inline const QString kDemoUser = QStringLiteral("DEMO");
+inline const QString kDemoPassword = QStringLiteral("demo");
+// Used when neither the caller nor R08_ROLE_PASSWORD gives a role password.
+inline const QString kDemoRolePassword = QStringLiteral("DEMO0ROLE0PASSWORD0R08000000X");
+
+struct DemoOptions {
+    quint32 seed = 1;
+    int days = 5;
+    int animalsPerDay = 300;
+    QDate firstDay = QDate(2026, 3, 2);
+    QString rolePassword = kDemoRolePassword;
+    int hashIterations = kDefaultHashIterations;
+    bool overwrite = false;
+};
+
+struct DemoSummary {
+    QList<QDate> days;
+    int records = 0;
+    QDate busiestDay;          // the day with most slaughter records
+    int busiestDayRecords = 0;
+    qint64 busiestLine = 0;    // the line with most records on that day
+    int busiestLineRecords = 0;
+};
+
+// Writes a realistic demo database: two companies (the first classifies
+// half-carcasses separately), lines, cooling chambers, slaughter days with
+// lots, animals, classifications, destinations and anomalies. The same
+// options always give the same rows (password hashes apart, they are salted).
+// Throws r08::Error; the file appears complete or not at all.
+DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options);
+
+} // namespace r08::server

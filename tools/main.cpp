@@ -1,0 +1,72 @@
+#include "platform/Error.h"
+#include "tools/Command.h"
+
+#include <QCoreApplication>
+
+#include <iterator>
+
+namespace r08::tool {
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+namespace {
+
+// New sub-commands are added here.
+const Command kCommands[] = {
+    {"init-db", "cria um banco de dados vazio do módulo", initDb},
+    {"demo-db", "cria um banco de dados de demonstração", demoDb},
+};
+
+void usage(QTextStream& stream)
+{
+    stream << "Uso: r08 <comando> [opções]\n\nComandos:\n";
+    for (const Command& command : kCommands)
+        stream << "  " << QString::fromUtf8(command.name).leftJustified(10) << QString::fromUtf8(command.summary) << '\n';
+    stream << "\nr08 <comando> --help mostra as opções do comando.\n";
+    stream.flush();
+}
+
+} // namespace
+
+} // namespace r08::tool
+
+int main(int argc, char** argv)
+{
+    using namespace r08::tool;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("r08"));
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")) {
+        usage(arguments.isEmpty() ? err() : out());
+        return arguments.isEmpty() ? kExitUsage : kExitOk;
+    }
+    const QString name = arguments.takeFirst();
+    for (const Command& command : kCommands) {
+        if (name != QLatin1String(command.name))
+            continue;
+        try {
+            const int code = command.run(arguments);
+            out().flush();
+            return code;
+        } catch (const r08::Error& error) {
+            out().flush();
+            err() << "r08 " << name << ": " << error.message() << '\n';
+            err().flush();
+            return kExitFailure;
+        }
+    }
+    err() << "r08: comando desconhecido: " << name << "\n\n";
+    usage(err());
+    return kExitUsage;
+}
