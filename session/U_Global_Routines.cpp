@@ -40,7 +40,8 @@ std::optional<QImage> CompanyLogo()
         data::Query query(mainConnection());
         query.setSql({QStringLiteral("SELECT LOGOTIPO FROM VORNA_FIS.EMPRESA"),
                       QStringLiteral(" WHERE CODIGO_EMPRESA = VORNA.PKG_VORNA.GET_EMPRESA")});
-        data::ClientDataSet rows(&query);
+        data::ClientDataSet rows;
+        rows.setProvider(&query);
         rows.open();
         if (rows.isEmpty())
             return std::nullopt;
@@ -70,7 +71,8 @@ QDateTime ServerDateTime()
 {
     data::Query query(mainConnection());
     query.setSqlText(QStringLiteral("SELECT SYSDATE AS \"Data\" FROM DUAL"));
-    data::ClientDataSet rows(&query);
+    data::ClientDataSet rows;
+    rows.setProvider(&query);
     rows.open();
     if (rows.isEmpty())
         throw Error(QStringLiteral("O servidor não informou a data e a hora."));

@@ -51,6 +51,9 @@ TEST(SqliteDialect, TranslatesTokenByToken)
         {"SET ROLE VORNA_USER IDENTIFIED BY SENHA123;", "SELECT SET_ROLE('VORNA_USER', 'SENHA123')"},
         // NVL only as a call
         {"SELECT NVL(A, '') || nvl (B, '') NVL FROM T", "SELECT IFNULL(A, '') || IFNULL (B, '') NVL FROM T"},
+        // LISTAGG loses its ordering clause
+        {"SELECT LISTAGG(TO_CHAR(N), ',') WITHIN GROUP (ORDER BY N) FROM T",
+         "SELECT GROUP_CONCAT(TO_CHAR(N), ',')  FROM T"},
         // literals, quoted names and comments are untouched; placeholders stay
         {"SELECT 'VORNA.PKG.X(' , \"SYSDATE\" FROM T -- USER NVL(\n/* VORNA.T SYSDATE */ WHERE A = :SYSDATE",
          "SELECT 'VORNA.PKG.X(' , \"SYSDATE\" FROM T -- USER NVL(\n/* VORNA.T SYSDATE */ WHERE A = :SYSDATE"},

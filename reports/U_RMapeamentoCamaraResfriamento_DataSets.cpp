@@ -1,0 +1,249 @@
+#include "reports/U_RMapeamentoCamaraResfriamento_DataSets.h"
+
+#include "platform/Error.h"
+#include "session/U_Global_Routines.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace r08::reports {
+
+namespace {
+
+QStringList readSql(const QString& resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Consulta não encontrada: %1").arg(resource));
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.split(u'\n');
+}
+
+} // namespace
+
+TMapeamentoDataSets::TMapeamentoDataSets(data::Connection& connection, const QString& versionFolder)
+    : Q_LinhaProducao(connection)
+    , Q_Relatorio(connection)
+    , Q_Classificado(connection)
+    , Q_Resumo(connection)
+    , Q_Lotes(connection)
+    , Q_Legenda(connection)
+    , Q_LegendaAnomallias(connection)
+    , Q_ConformePara(connection)
+    , m_versionFolder(versionFolder)
+{
+    const struct {
+        data::Query& query;
+        const char* queryName;
+        data::ClientDataSet& cds;
+        const char* cdsName;
+    } chains[] = {
+        {Q_LinhaProducao, "Q_LinhaProducao", cds_LinhaProducao, "cds_LinhaProducao"},
+        {Q_Relatorio, "Q_Relatorio", cds_Relatorio, "cds_Relatorio"},
+        {Q_Classificado, "Q_Classificado", cds_classificado, "cds_classificado"},
+        {Q_Resumo, "Q_Resumo", cds_Resumo, "cds_Resumo"},
+        {Q_Lotes, "Q_Lotes", cds_lotes, "cds_lotes"},
+        {Q_Legenda, "Q_Legenda", cds_Legenda, "cds_Legenda"},
+        {Q_LegendaAnomallias, "Q_LegendaAnomallias", cds_LegendaAnomalias, "cds_LegendaAnomalias"},
+        {Q_ConformePara, "Q_ConformePara", cds_ConformePara, "cds_ConformePara"},
+    };
+    for (const auto& chain : chains) {
+        chain.query.setSql(designedSql(QString::fromLatin1(chain.queryName)));
+        chain.cds.setProvider(&chain.query);
+        chain.cds.setObjectName(QString::fromLatin1(chain.cdsName));
+    }
+}
+
+TMapeamentoDataSets::~TMapeamentoDataSets() = default;
+
+QStringList TMapeamentoDataSets::designedSql(const QString& queryName) const
+{
+    const QString versioned = QStringLiteral(":/sql/%1/%2.sql").arg(m_versionFolder, queryName);
+    if (QFile::exists(versioned))
+        return readSql(versioned);
+    return readSql(QStringLiteral(":/sql/%1.sql").arg(queryName));
+}
+
+void TMapeamentoDataSets::setRunParams(data::Query& query, const RunFilter& filter)
+{
+    query.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setFloat(filter.lineId);
+    query.paramByName(QStringLiteral("DATA_ABATE")).setDate(filter.slaughterDate);
+    query.paramByName(QStringLiteral("filtrarProcedencia")).setInteger(filter.filtrarProcedencia);
+    query.paramByName(QStringLiteral("FILTRARLOTE")).setInteger(filter.filtrarLote);
+}
+
+void TMapeamentoDataSets::openLinhaProducao()
+{
+    cds_LinhaProducao.close();
+    cds_LinhaProducao.open();
+}
+
+void TMapeamentoDataSets::openRelatorio(const RunFilter& filter)
+{
+    cds_Relatorio.close();
+    setRunParams(Q_Relatorio, filter);
+    cds_Relatorio.open();
+}
+
+void TMapeamentoDataSets::OpenCarcassDetail(const RunFilter& filter)
+{
+    // Every chamber of the run, in row order; the detail is read once for all.
+    QStringList chambers;
+    const data::Field idCamara = cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA"));
+    for (; !cds_Relatorio.eof(); cds_Relatorio.next())
+        chambers << QString::number(idCamara.asLargeInt());
+    cds_Relatorio.first();
+
+    cds_classificado.close();
+    cds_classificado.setMasterSource(&cds_Relatorio, QStringLiteral("ID_CAMARA"));
+    cds_classificado.setIndexFieldNames(QStringLiteral("ID_CAMARA;SEQ_LOTE;SEQUENCIA_ABATE;BANDA"));
+
+    // The designed text restricts one chamber; each run restricts its own list.
+    const QString list = chambers.isEmpty() ? QStringLiteral("NULL") : chambers.join(u',');
+    QString text = designedSql(QStringLiteral("Q_Classificado")).join(u'\n');
+    text.replace(QStringLiteral(" = :ID_CAMARA"), QStringLiteral(" IN (") + list + u')', Qt::CaseInsensitive);
+    Q_Classificado.setSqlText(text);
+
+    setRunParams(Q_Classificado, filter);
+    cds_classificado.open();
+}
+
+void TMapeamentoDataSets::reopenCarcassDetail(const RunFilter& filter, const QVariant& idCamara)
+{
+    cds_classificado.close();
+    setRunParams(Q_Classificado, filter);
+    if (idCamara.isValid()) {
+        if (auto* param = Q_Classificado.params().findParam(QStringLiteral("ID_CAMARA")))
+            param->setFloat(idCamara.toDouble());
+    }
+    cds_classificado.open();
+}
+
+void TMapeamentoDataSets::openLotes(double idCamara, const RunFilter& filter)
+{
+    cds_lotes.close();
+    Q_Lotes.paramByName(QStringLiteral("ID_CAMARA")).setFloat(idCamara);
+    setRunParams(Q_Lotes, filter);
+    cds_lotes.open();
+}
+
+void TMapeamentoDataSets::FillLegendKeys()
+{
+    ClearInClause(5);
+    ClearInClause(6);
+    ClearInClause(7);
+
+    const data::Field classificacao = cds_Resumo.fieldByName(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"));
+    const data::Field anomalias = cds_Resumo.fieldByName(QStringLiteral("ANOMALIAS"));
+    const data::Field status = cds_Resumo.fieldByName(QStringLiteral("STATUS"));
+
+    for (cds_Resumo.first(); !cds_Resumo.eof(); cds_Resumo.next()) {
+        AddInClause(5, TaggedValue::text(classificacao.asString()));
+
+        // A legend item that cannot be staged is left out of its legend.
+        if (!anomalias.isNull()) {
+            for (const QString& item : splitLegendItems(anomalias.asString())) {
+                bool ok = false;
+                const int code = item.toInt(&ok);
+                if (!ok)
+                    continue;
+                try {
+                    AddInClause(6, TaggedValue::integer(code));
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        if (!status.isNull()) {
+            for (const QString& item : splitLegendItems(status.asString())) {
+                try {
+                    AddInClause(7, TaggedValue::text(item));
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    }
+}
+
+void TMapeamentoDataSets::openLegends()
+{
+    for (data::ClientDataSet* cds : {&cds_Legenda, &cds_LegendaAnomalias, &cds_ConformePara}) {
+        cds->close();
+        cds->open();
+    }
+}
+
+TMapeamentoDataSetsV6::TMapeamentoDataSetsV6(data::Connection& connection)
+    : TMapeamentoDataSets(connection, QStringLiteral("v6"))
+    , sqlResumoOriginal(Q_Resumo.sql())
+{
+}
+
+void TMapeamentoDataSetsV6::openResumo(const RunFilter& filter, const QString& chamberFilterList)
+{
+    cds_Resumo.close();
+    Q_Resumo.setSql(sqlResumoOriginal);
+    if (!chamberFilterList.trimmed().isEmpty())
+        ReplaceInQuerySQL(Q_Resumo, QStringLiteral("/*FILTRO_ID_CAMARAS*/"),
+                          QStringLiteral(" AND C.CODIGO_CAMARA IN ( ") + chamberFilterList + QStringLiteral(" ) "));
+    setRunParams(Q_Resumo, filter);
+    cds_Resumo.open();
+}
+
+TMapeamentoDataSetsV8::TMapeamentoDataSetsV8(data::Connection& connection)
+    : TMapeamentoDataSets(connection, QStringLiteral("v8"))
+{
+}
+
+void TMapeamentoDataSetsV8::openResumo(const RunFilter& filter, const QString&)
+{
+    cds_Resumo.close();
+    setRunParams(Q_Resumo, filter);
+    cds_Resumo.open();
+}
+
+QStringList splitLegendItems(const QString& text)
+{
+    QStringList items;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const auto isSpace = [](QChar c) { return c.unicode() <= 32; };
+    while (i < n) {
+        while (i < n && isSpace(text.at(i)))
+            ++i;
+        if (i >= n)
+            break;
+        QString item;
+        if (text.at(i) == u'"') {
+            ++i;
+            while (i < n) {
+                if (text.at(i) == u'"') {
+                    if (i + 1 < n && text.at(i + 1) == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text.at(i++);
+            }
+            // Anything glued to the closing quote belongs to the same item.
+            while (i < n && !isSpace(text.at(i)) && text.at(i) != u',')
+                item += text.at(i++);
+        } else {
+            while (i < n && !isSpace(text.at(i)) && text.at(i) != u',')
+                item += text.at(i++);
+        }
+        if (!item.isEmpty())
+            items << item;
+        while (i < n && isSpace(text.at(i)))
+            ++i;
+        if (i < n && text.at(i) == u',')
+            ++i;
+    }
+    return items;
+}
+
+} // namespace r08::reports

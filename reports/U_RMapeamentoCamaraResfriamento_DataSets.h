@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Query.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace r08::data {
+class Connection;
+}
+
+namespace r08::reports {
+
+// What a run of the report selects: the production line, the slaughter date and
+// the two filter flags (1: restrict to the staged destinations / lots).
+struct RunFilter {
+    double lineId = 0;
+    QDate slaughterDate;
+    int filtrarProcedencia = 0;
+    int filtrarLote = 0;
+};
+
+// The eight data sets behind report R08. Each chain is a query (Q_...) read by
+// its client table (cds_...); the report pipelines read the client tables.
+// What versions 6 and 8 share lives here; each version adds its differences.
+class TMapeamentoDataSets {
+public:
+    virtual ~TMapeamentoDataSets();
+
+    virtual int version() const = 0;
+
+    data::Query Q_LinhaProducao;
+    data::Query Q_Relatorio;
+    data::Query Q_Classificado;
+    data::Query Q_Resumo;
+    data::Query Q_Lotes;
+    data::Query Q_Legenda;
+    data::Query Q_LegendaAnomallias;
+    data::Query Q_ConformePara;
+
+    data::ClientDataSet cds_LinhaProducao;
+    data::ClientDataSet cds_Relatorio;
+    data::ClientDataSet cds_classificado;
+    data::ClientDataSet cds_Resumo;
+    data::ClientDataSet cds_lotes;
+    data::ClientDataSet cds_Legenda;
+    data::ClientDataSet cds_LegendaAnomalias;
+    data::ClientDataSet cds_ConformePara;
+
+    // The production lines the user may choose, the current company's first.
+    void openLinhaProducao();
+
+    // The chamber rows of a run (the report's master rows).
+    void openRelatorio(const RunFilter& filter);
+
+    // The carcass detail of every chamber of cds_Relatorio at once, linked to
+    // it so that a reader sees the current chamber's rows only. Rebuilt from the
+    // designed text at every call.
+    void OpenCarcassDetail(const RunFilter& filter);
+
+    // Re-reads the carcass detail with new line, date and filters, keeping the
+    // chamber list of the last OpenCarcassDetail. `idCamara` is bound only while
+    // the query still has that parameter.
+    void reopenCarcassDetail(const RunFilter& filter, const QVariant& idCamara = {});
+
+    // The lot numbers of one chamber.
+    void openLotes(double idCamara, const RunFilter& filter);
+
+    // The summary; `chamberFilterList` is the chamber memo's codes joined by ","
+    // (read by version 6 only; version 8 takes the staged key 1).
+    virtual void openResumo(const RunFilter& filter, const QString& chamberFilterList) = 0;
+
+    // Stages the codes that the summary rows use (keys 5, 6 and 7) for the legends.
+    void FillLegendKeys();
+    // Re-opens the three legends from the staged keys.
+    void openLegends();
+
+    // The designed SQL text of a query of this version.
+    QStringList designedSql(const QString& queryName) const;
+
+protected:
+    TMapeamentoDataSets(data::Connection& connection, const QString& versionFolder);
+    static void setRunParams(data::Query& query, const RunFilter& filter);
+
+private:
+    QString m_versionFolder;
+};
+
+class TMapeamentoDataSetsV6 : public TMapeamentoDataSets {
+public:
+    explicit TMapeamentoDataSetsV6(data::Connection& connection);
+    int version() const override { return 6; }
+
+    // The summary query as designed; each run starts from it.
+    QStringList sqlResumoOriginal;
+
+    void openResumo(const RunFilter& filter, const QString& chamberFilterList) override;
+};
+
+class TMapeamentoDataSetsV8 : public TMapeamentoDataSets {
+public:
+    explicit TMapeamentoDataSetsV8(data::Connection& connection);
+    int version() const override { return 8; }
+
+    void openResumo(const RunFilter& filter, const QString& chamberFilterList) override;
+};
+
+// Splits a comma list as the legends read it: items separated by commas and by
+// runs of blanks or control characters; an item that starts with a double quote
+// runs to the matching quote (a doubled quote inside stands for one); empty
+// items carry nothing.
+QStringList splitLegendItems(const QString& text);
+
+} // namespace r08::reports
