@@ -4,6 +4,7 @@
 #include "reports/U_RMapeamentoCamaraResfriamento_DataSets.h"
 #include "session/U_Global_Library.h"
 #include "session/U_Global_Routines.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
