@@ -2,7 +2,16 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QString>
 #include <QWidget>
+
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace r08::forms::test {
 
