@@ -262,11 +262,31 @@ struct Query::Private {
             }
             result.columns.append(c);
         }
+        // Building a local QDateTime consults the time zone database each time;
+        // a column usually repeats its dates, so remember the last one.
+        QList<QString> lastText(n);
+        QVariantList lastValue(n);
         while (query->next()) {
             QVariantList row;
             row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row.append(deliver(query->value(i), result.columns.at(i), embedded));
+            for (int i = 0; i < n; ++i) {
+                const QVariant raw = query->value(i);
+                if (embedded && raw.typeId() == QMetaType::QString) {
+                    const QString& text = *static_cast<const QString*>(raw.constData());
+                    if (text.size() == 19 && text == lastText.at(i)) {
+                        row.append(lastValue.at(i));
+                        continue;
+                    }
+                    QVariant v = deliver(raw, result.columns.at(i), embedded);
+                    if (text.size() == 19) {
+                        lastText[i] = text;
+                        lastValue[i] = v;
+                    }
+                    row.append(std::move(v));
+                    continue;
+                }
+                row.append(deliver(raw, result.columns.at(i), embedded));
+            }
             result.rows.append(std::move(row));
         }
         const QSqlError e = query->lastError();

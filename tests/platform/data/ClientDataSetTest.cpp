@@ -1,4 +1,4 @@
-#include "tests/platform/data/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "platform/Error.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/ClientDataSetModel.h"

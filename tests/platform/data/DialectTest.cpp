@@ -1,4 +1,4 @@
-#include "tests/platform/data/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "platform/data/Dialect.h"
 
 #include <gtest/gtest.h>
