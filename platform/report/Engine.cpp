@@ -244,12 +244,12 @@ private:
                 syncAll();
             }
             if (ch->visible)
-                placeRaw(layoutBand(*ch, l, l.columnWidth), l.columnX());
+                placeRaw(layoutBand(*ch, l, l.columnWidth), l.columnX(), l.column);
         }
         for (size_t k = 0; k < l.groups.size(); ++k) {
             const Group& g = *l.report.groups[k];
             if (l.groups[k].open && l.groups[k].headerDone && g.reprintHeader && g.headerBand->visible)
-                placeRaw(layoutBand(*g.headerBand, l, l.columnWidth), l.columnX());
+                placeRaw(layoutBand(*g.headerBand, l, l.columnWidth), l.columnX(), l.column);
         }
         l.reprinting = false;
         l.contentTop = m_y;
@@ -279,10 +279,13 @@ private:
 
     // ---- placing ------------------------------------------------------------
 
-    void emitItems(const std::vector<Primitive>& items, double dx, double dy, double from = -kInfinite,
-              double to = kInfinite)
+    // Copies laid-out primitives onto the page; those of the band being placed
+    // learn their column here, as placing may have moved to another one.
+    void emitItems(const std::vector<Primitive>& items, double dx, double dy, int column, double from = -kInfinite,
+                   double to = kInfinite)
     {
         auto& out = page().items;
+        const size_t first = out.size();
         for (const Primitive& p : items) {
             const double top = p.rect.top();
             const bool spans = p.rect.bottom() > to + kEps && top < to - kEps;
@@ -312,11 +315,14 @@ private:
             out.push_back(p);
             out.back().rect.translate(dx, dy);
         }
+        for (size_t i = first; i < out.size(); ++i)
+            if (out[i].column < 0)
+                out[i].column = column;
     }
 
-    void placeRaw(const Placed& p, double x)
+    void placeRaw(const Placed& p, double x, int column = 0)
     {
-        emitItems(p.items, x, m_y);
+        emitItems(p.items, x, m_y, column);
         m_y += p.height;
     }
 
@@ -333,7 +339,7 @@ private:
                 return;
             }
         }
-        emitItems(p.items, l.columnX(), m_y);
+        emitItems(p.items, l.columnX(), m_y, l.column);
         if (m_canvas) {
             for (double b : p.breaks)
                 m_breaks.push_back(m_y + b);
@@ -350,7 +356,7 @@ private:
         while (true) {
             const double avail = m_bottom - m_y;
             if (p.height - offset <= avail + kEps || avail < 1.0) {
-                emitItems(p.items, l.columnX(), m_y - offset, offset);
+                emitItems(p.items, l.columnX(), m_y - offset, l.column, offset);
                 m_y += p.height - offset;
                 return;
             }
@@ -361,7 +367,7 @@ private:
                     cut = std::max(cut, b);
             if (cut <= offset + kEps)
                 cut = limit;
-            emitItems(p.items, l.columnX(), m_y - offset, offset, cut);
+            emitItems(p.items, l.columnX(), m_y - offset, l.column, offset, cut);
             m_y += cut - offset;
             offset = cut;
             newColumn(l);
@@ -376,7 +382,7 @@ private:
             l.rowTop = m_y;
             l.rowHeight = 0;
         }
-        emitItems(p.items, l.x + l.columnLefts[l.column], l.rowTop);
+        emitItems(p.items, l.x + l.columnLefts[l.column], l.rowTop, l.column);
         l.rowHeight = std::max(l.rowHeight, p.height);
         if (++l.column >= l.columns())
             flushRow(l);
@@ -780,7 +786,7 @@ private:
         Placed out;
         out.height = height;
         const int record = l.pipe ? l.pos : -1;
-        const int column = l.column;
+        const int column = -1;
         for (Item& it : items) {
             if (!it.visible)
                 continue;

@@ -1,0 +1,194 @@
+#include "ReportFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <set>
+
+using namespace r08::report;
+using namespace r08::report::test;
+
+namespace {
+
+constexpr double kEps = 1e-6;
+
+int totalRows(const std::vector<std::vector<int>>& lots)
+{
+    int n = 0;
+    for (const auto& c : lots)
+        for (int l : c)
+            n += l;
+    return n;
+}
+
+// Every SEQ printed exactly once and in order, reading page by page, column by column.
+void expectEveryRowOnceInOrder(const Document& doc, int rows)
+{
+    const auto seq = placements(doc, QStringLiteral("seq"));
+    ASSERT_EQ(int(seq.size()), rows);
+    for (int i = 0; i < rows; ++i)
+        ASSERT_EQ(seq[i].text.toInt(), i) << "at page " << seq[i].page << " column " << seq[i].column;
+}
+
+} // namespace
+
+TEST(Pagination, NewspaperColumnsPrintEveryRowOnceWithHeadersOnEveryPageAndColumn)
+{
+    // Lots that fill several pages; the 70-row lot is taller than a column.
+    const std::vector<std::vector<int>> lots{{30, 45, 25, 60, 40, 70, 12}, {10, 5}};
+    ChamberReport r(lots, 2);
+    const auto doc = produce(r.report);
+    ASSERT_TRUE(doc->complete);
+    expectEveryRowOnceInOrder(*doc, totalRows(lots));
+    ASSERT_GE(doc->pages.size(), 4u);
+
+    const auto seq = placements(*doc, QStringLiteral("seq"));
+    std::set<std::pair<int, int>> columnsUsed;
+    for (const auto& s : seq) {
+        columnsUsed.insert({s.page, s.column});
+        // Right column at the second column's edge.
+        EXPECT_NEAR(s.item->rect.left(), 6.35 + (s.column == 1 ? 145.325 : 0), 1e-3);
+    }
+    for (int p = 1; p <= int(doc->pages.size()); ++p) {
+        const Page& page = doc->pages[p - 1];
+        EXPECT_EQ(page.all(QStringLiteral("hdr")).size(), 1u) << "page " << p;
+        EXPECT_EQ(page.all(QStringLiteral("chName")).size(), 1u) << "page " << p;
+        ASSERT_TRUE(page.find(QStringLiteral("pageCaption")));
+        EXPECT_EQ(page.find(QStringLiteral("pageCaption"))->text, QStringLiteral("Página %1").arg(p));
+        // A column title on top of every column holding rows, and nowhere else.
+        const auto titles = page.all(QStringLiteral("colTitle"));
+        int used = 0;
+        for (int c = 0; c < 2; ++c)
+            used += columnsUsed.count({p, c});
+        EXPECT_EQ(int(titles.size()), used) << "page " << p;
+        for (const Primitive* t : titles) {
+            for (const auto& s : seq)
+                if (s.page == p && s.column == t->column)
+                    EXPECT_LT(t->rect.top(), s.top);
+        }
+        // Nothing of the body runs into the footer.
+        for (const auto& s : seq)
+            if (s.page == p)
+                EXPECT_LE(s.item->rect.bottom(), 210 - 6.35 - 8 + kEps);
+    }
+    // The chamber header of every page names the chamber its rows belong to,
+    // and the second chamber starts on a page of its own.
+    for (const auto& s : seq) {
+        const int chamber = s.text.toInt() < totalRows({lots[0]}) ? 1 : 2;
+        EXPECT_EQ(doc->pages[s.page - 1].find(QStringLiteral("chName"))->text,
+                  QStringLiteral("Câmara %1").arg(chamber));
+    }
+    EXPECT_EQ(r.pageEvents, int(doc->pages.size()));
+}
+
+TEST(Pagination, KeptTogetherLotMovesWholeUnlessTallerThanAColumn)
+{
+    const std::vector<std::vector<int>> lots{{30, 45, 25, 60, 40, 70, 12}};
+    ChamberReport r(lots, 2);
+    const auto doc = produce(r.report);
+    const auto seq = placements(*doc, QStringLiteral("seq"));
+    const auto lot = placements(*doc, QStringLiteral("lot"));
+    ASSERT_EQ(seq.size(), lot.size());
+
+    std::map<QString, std::set<std::pair<int, int>>> columnsOfLot;
+    for (const auto& l : lot)
+        columnsOfLot[l.text].insert({l.page, l.column});
+    // Rows per column of this layout: (197.3 - 20 - 10 - 8 - 8) / 2.91.
+    const int capacity = int((197.3 - 20 - 10 - 8 - 8) / 2.91);
+    int index = 0;
+    for (int size : lots[0]) {
+        const QString name = QString::number(100 + index++);
+        if (size <= capacity)
+            EXPECT_EQ(columnsOfLot[name].size(), 1u) << "lot " << name.toStdString() << " split";
+        else
+            EXPECT_GT(columnsOfLot[name].size(), 1u);
+    }
+    // A moved lot leaves no empty column behind, and the lot counts are right.
+    std::set<std::pair<int, int>> withRows;
+    for (const auto& s : seq)
+        withRows.insert({s.page, s.column});
+    for (const auto& t : placements(*doc, QStringLiteral("colTitle")))
+        EXPECT_TRUE(withRows.count({t.page, t.column})) << "empty column on page " << t.page;
+    const auto counts = placements(*doc, QStringLiteral("lotCount"));
+    ASSERT_EQ(counts.size(), lots[0].size());
+    for (size_t i = 0; i < counts.size(); ++i)
+        EXPECT_EQ(counts[i].text.toInt(), lots[0][i]);
+}
+
+TEST(Pagination, EventReopeningTheWalkedDataSetDoesNotRestartTheWalk)
+{
+    const std::vector<std::vector<int>> lots{{50, 50, 50, 50, 50}};
+    ChamberReport r(lots, 1);
+    r.report.band(Band::Kind::PageHeader)->beforePrint = [&](Band&) { r.rows.reopen(); };
+    const auto doc = produce(r.report);
+    EXPECT_GE(r.rows.reopenCount(), 2);
+    expectEveryRowOnceInOrder(*doc, 250);
+}
+
+TEST(Pagination, ReprintedLotHeaderOpensEveryPageTheLotContinuesOn)
+{
+    const std::vector<std::vector<int>> lots{{20, 150, 30}};
+    ChamberReport r(lots, 1);
+    r.lotGroup->reprintHeader = true;
+    r.lotGroup->header().height = mm(9.26);
+    r.lotGroup->header().add<DBText>(QStringLiteral("lotTitle"), Box{0, mm(2), mm(20), mm(4)}, &r.rows,
+                                     QStringLiteral("LOT"));
+    const auto doc = produce(r.report);
+    expectEveryRowOnceInOrder(*doc, 200);
+
+    const auto titles = placements(*doc, QStringLiteral("lotTitle"));
+    const auto rows = placements(*doc, QStringLiteral("lot"));
+    // Each page's first row sits right under a title naming its own lot.
+    std::map<int, Placement> firstRow;
+    for (const auto& row : rows)
+        if (!firstRow.count(row.page))
+            firstRow.emplace(row.page, row);
+    for (const auto& [page, row] : firstRow) {
+        const Primitive* title = doc->pages[page - 1].find(QStringLiteral("lotTitle"));
+        ASSERT_TRUE(title) << "page " << page;
+        EXPECT_EQ(title->text, row.text);
+        EXPECT_LT(title->rect.top(), row.top);
+    }
+    // Once per lot plus once per page a lot continues on: nowhere else.
+    std::set<QString> lotsSeen;
+    int continuations = 0;
+    QString previous;
+    for (const auto& [page, row] : firstRow) {
+        if (row.text == previous)
+            ++continuations;
+        previous = rows.back().text;
+        for (const auto& x : rows)
+            if (x.page == page)
+                previous = x.text;
+    }
+    EXPECT_EQ(int(titles.size()), 3 + continuations);
+    EXPECT_GE(continuations, 1);
+}
+
+TEST(Pagination, BandTallerThanAPageStillEnds)
+{
+    MemoryPipeline data({QStringLiteral("N")}, {{1}, {2}});
+    Report report(QStringLiteral("tall"), &data);
+    Band& detail = report.addBand(Band::Kind::Detail, QStringLiteral("detail"), mm(700));
+    detail.add<DBText>(QStringLiteral("top"), Box{0, 0, mm(20), mm(4)}, &data, QStringLiteral("N"));
+    detail.add<Label>(QStringLiteral("deep"), Box{0, mm(650), mm(20), mm(4)}, QStringLiteral("fundo"));
+    Band& header = report.addBand(Band::Kind::PageHeader, QStringLiteral("header"), mm(400));
+    header.add<Label>(QStringLiteral("huge"), Box{0, 0, mm(20), mm(4)}, QStringLiteral("x"));
+    report.page.landscape = false;
+    const auto doc = produce(report);
+    ASSERT_TRUE(doc->complete);
+    EXPECT_EQ(placements(*doc, QStringLiteral("top")).size(), 2u);
+    EXPECT_EQ(placements(*doc, QStringLiteral("deep")).size(), 2u);
+    EXPECT_LT(doc->pages.size(), 20u);
+}
+
+TEST(Pagination, CancelKeepsThePagesMadeSoFar)
+{
+    ChamberReport r({{50, 50, 50, 50, 50, 50}}, 1);
+    Document doc;
+    const bool done = produce(r.report, doc, [](const Document&, int pages) { return pages < 2; });
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(doc.complete);
+    EXPECT_EQ(doc.pages.size(), 2u);
+}

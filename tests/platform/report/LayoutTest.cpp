@@ -1,0 +1,246 @@
+#include "ReportFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace r08::report;
+using namespace r08::report::test;
+
+namespace {
+
+constexpr double kTol = 1e-3;
+
+// A legend-like child report: a title band, one row per record, a closing band.
+SubReport& addLegend(Band& band, const QString& name, Length top, MemoryPipeline* data)
+{
+    auto& sub = band.add<SubReport>(name, Box{0, top, mm(100), mm(5.027)});
+    Report& child = sub.report();
+    child.pipeline = data;
+    child.addBand(Band::Kind::Title, name + QStringLiteral("Title"), mm(6))
+        .add<Label>(name + QStringLiteral("Caption"), Box{0, mm(1), mm(50), mm(4)}, name);
+    child.addBand(Band::Kind::Detail, name + QStringLiteral("Row"), mm(4))
+        .add<DBText>(name + QStringLiteral("Text"), Box{0, 0, mm(90), mm(4)}, data, QStringLiteral("D"));
+    child.addBand(Band::Kind::Summary, name + QStringLiteral("End"), mm(1));
+    return sub;
+}
+
+std::vector<QVariantList> lines(int n)
+{
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < n; ++i)
+        rows.push_back({QStringLiteral("item %1").arg(i)});
+    return rows;
+}
+
+} // namespace
+
+TEST(Layout, WrappedTextStretchesTheRowAndPushesTheNextOne)
+{
+    const QString longText = QStringLiteral("EUA CHILE UNIÃO EUROPEIA CHINA HONG KONG RÚSSIA ARÁBIA SAUDITA EGITO");
+    MemoryPipeline data({QStringLiteral("T")}, {{longText}, {QStringLiteral("CHILE")}, {longText}});
+    Report report(QStringLiteral("r"), &data);
+    Band& row = report.addBand(Band::Kind::Detail, QStringLiteral("row"), mm(2.91));
+    row.stretch = true;
+    auto& box = row.add<Shape>(QStringLiteral("box"), Box{0, 0, mm(30), mm(2.91)});
+    box.followBandHeight = true;
+    auto& text = row.add<DBText>(QStringLiteral("text"), Box{mm(1), 0, mm(28), mm(2.9)}, &data, QStringLiteral("T"));
+    text.font.pointSize = 7;
+    text.wrap = Wrap::Words;
+    text.stretch = true;
+    auto& rule = row.add<Line>(QStringLiteral("rule"), Box{mm(30), 0, 0, mm(2.91)}, Line::Position::Left);
+    rule.followBandHeight = true;
+
+    const auto doc = produce(report);
+    const auto boxes = placements(*doc, QStringLiteral("box"));
+    const auto texts = placements(*doc, QStringLiteral("text"));
+    const auto rules = placements(*doc, QStringLiteral("rule"));
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_GT(texts[0].text.count(u'\n'), 1);
+    EXPECT_GT(boxes[0].item->rect.height(), 2.91 * 2);
+    EXPECT_NEAR(boxes[1].item->rect.height(), 2.91, kTol);
+    for (int i = 0; i < 3; ++i) {
+        // Box and rule take the row's height; the text stays inside it.
+        EXPECT_NEAR(rules[i].item->rect.height(), boxes[i].item->rect.height(), kTol);
+        EXPECT_LE(texts[i].item->rect.bottom(), boxes[i].item->rect.bottom() + kTol);
+        if (i > 0)
+            EXPECT_NEAR(boxes[i].top, boxes[i - 1].item->rect.bottom(), kTol);
+    }
+    // Every word printed, none lost to the wrapping.
+    EXPECT_EQ(texts[0].text.split(QRegularExpression(QStringLiteral("\\s+"))).join(u' '), longText);
+}
+
+TEST(Layout, WrapAtAnyCharacterFillsLinesToTheWidth)
+{
+    const QString text = QStringLiteral("101,102,103,104,105,106,107,108,109,110,111,112,113");
+    MemoryPipeline data({QStringLiteral("T")}, {{text}});
+    Report report(QStringLiteral("r"), &data);
+    Band& row = report.addBand(Band::Kind::Detail, QStringLiteral("row"), mm(4));
+    row.stretch = true;
+    auto& memo = row.add<DBText>(QStringLiteral("memo"), Box{0, 0, mm(15), mm(4)}, &data, QStringLiteral("T"));
+    memo.wrap = Wrap::AnyCharacter;
+    memo.stretch = true;
+    const auto doc = produce(report);
+    const Primitive* p = doc->pages[0].find(QStringLiteral("memo"));
+    ASSERT_TRUE(p);
+    const QStringList got = p->text.split(u'\n');
+    EXPECT_GT(got.size(), 2);
+    EXPECT_EQ(got.join(QString()), text);
+    // Lines are cut inside the numbers, not only at the commas.
+    bool cutInside = false;
+    for (int i = 0; i + 1 < got.size(); ++i)
+        cutInside |= !got[i].endsWith(u',');
+    EXPECT_TRUE(cutInside);
+}
+
+TEST(Layout, ShiftedChildrenFollowEachOtherAndAnAnchoredRegionEndsBelowThem)
+{
+    MemoryPipeline a({QStringLiteral("D")}, lines(12));
+    MemoryPipeline b({QStringLiteral("D")}, lines(3));
+    MemoryPipeline c({QStringLiteral("D")}, lines(5));
+    for (const bool middleVisible : {true, false}) {
+        SCOPED_TRACE(middleVisible);
+        Report report(QStringLiteral("r"));
+        Band& band = report.addBand(Band::Kind::Summary, QStringLiteral("summary"), mm(68.527));
+        band.stretch = true;
+        SubReport& first = addLegend(band, QStringLiteral("first"), mm(8.996), &a);
+        SubReport& second = addLegend(band, QStringLiteral("second"), mm(16.681), &b);
+        SubReport& third = addLegend(band, QStringLiteral("third"), mm(23.824), &c);
+        second.shiftRelativeTo = &first;
+        third.shiftRelativeTo = &second;
+        second.visible = middleVisible;
+        auto& region = band.add<Region>(QStringLiteral("signature"), Box{0, mm(36.778), mm(273.844), mm(22.49)});
+        region.anchorBottom = true;
+        region.add<Line>(QStringLiteral("signLine"), Box{mm(8.658), mm(48.418), mm(81.756), 0});
+        region.add<Label>(QStringLiteral("signCaption"), Box{mm(32.206), mm(50.008), mm(34.629), mm(3.4)},
+                          QStringLiteral("Inspetor"));
+        report.addBand(Band::Kind::Detail, QStringLiteral("none"), 0).visible = false;
+        report.pipeline = nullptr;
+
+        const auto doc = produce(report);
+        const Page& page = doc->pages[0];
+        const auto firstRows = page.all(QStringLiteral("firstText"));
+        ASSERT_EQ(firstRows.size(), 12u);
+        const double firstBottom = firstRows.back()->rect.bottom() + 1;  // closing band
+        const Primitive* thirdTitle = page.find(QStringLiteral("thirdCaption"));
+        ASSERT_TRUE(thirdTitle);
+        if (middleVisible) {
+            const Primitive* secondTitle = page.find(QStringLiteral("secondCaption"));
+            ASSERT_TRUE(secondTitle);
+            // Design gap between the first and the second kept: 16.681 - (8.996 + 5.027).
+            EXPECT_NEAR(secondTitle->rect.top() - 1, firstBottom + 16.681 - 14.023, kTol);
+            EXPECT_GT(thirdTitle->rect.top(), page.all(QStringLiteral("secondText")).back()->rect.bottom());
+        } else {
+            // The hidden one leaves no trace; the third takes its place.
+            EXPECT_FALSE(page.find(QStringLiteral("secondCaption")));
+            EXPECT_FALSE(page.find(QStringLiteral("secondText")));
+            EXPECT_NEAR(thirdTitle->rect.top() - 1, firstBottom + 16.681 - 14.023, kTol);
+        }
+        const double lastLegendBottom = page.all(QStringLiteral("thirdText")).back()->rect.bottom() + 1;
+        const Primitive* line = page.find(QStringLiteral("signLine"));
+        const Primitive* caption = page.find(QStringLiteral("signCaption"));
+        ASSERT_TRUE(line && caption);
+        EXPECT_GT(line->rect.top(), lastLegendBottom);
+        // Moved down exactly by the legends' growth: the gap to the last legend is the design one.
+        EXPECT_NEAR(line->rect.top() - lastLegendBottom, 48.418 - (23.824 + 5.027), kTol);
+        EXPECT_NEAR(caption->rect.top() - line->rect.top(), 50.008 - 48.418, kTol);
+    }
+}
+
+TEST(Layout, HiddenRegionLeavesNoTraceAndTheBandKeepsItsHeight)
+{
+    MemoryPipeline data({QStringLiteral("N")}, {{1}, {2}});
+    for (const bool visible : {true, false}) {
+        SCOPED_TRACE(visible);
+        Report report(QStringLiteral("r"), &data);
+        Band& row = report.addBand(Band::Kind::Detail, QStringLiteral("row"), mm(3.175));
+        row.add<DBText>(QStringLiteral("n"), Box{0, 0, mm(10), mm(3)}, &data, QStringLiteral("N"));
+        auto& region = row.add<Region>(QStringLiteral("totals"), Box{mm(20), 0, mm(140), mm(3.175)});
+        region.visible = visible;
+        region.add<Shape>(QStringLiteral("frame"), Box{mm(20), 0, mm(139.701), mm(3.175)});
+        region.add<Label>(QStringLiteral("caption"), Box{mm(21.3), 0, mm(8.467), mm(3)}, QStringLiteral("TOTAL:"));
+        const auto doc = produce(report);
+        const auto n = placements(*doc, QStringLiteral("n"));
+        ASSERT_EQ(n.size(), 2u);
+        EXPECT_NEAR(n[1].top - n[0].top, 3.175, kTol);
+        EXPECT_EQ(placements(*doc, QStringLiteral("frame")).size(), visible ? 2u : 0u);
+        EXPECT_EQ(placements(*doc, QStringLiteral("caption")).size(), visible ? 2u : 0u);
+    }
+}
+
+TEST(Layout, CountsAndSumsResetOnGroupBreaksAndTotalsDoNot)
+{
+    MemoryPipeline data({QStringLiteral("G"), QStringLiteral("V")},
+                        {{1, 10}, {1, 5}, {2, 7}, {3, 1}, {3, 2}, {3, -4}});
+    Report report(QStringLiteral("r"), &data);
+    report.addBand(Band::Kind::Detail, QStringLiteral("row"), mm(4));
+    Group& g = report.addGroup(QStringLiteral("g"), QStringLiteral("G"));
+    g.footer().height = mm(4);
+    auto& count = g.footer().add<Calc>(QStringLiteral("count"), Box{0, 0, mm(10), mm(4)}, Calc::Op::Count);
+    count.resetGroup = &g;
+    auto& sum = g.footer().add<Calc>(QStringLiteral("sum"), Box{mm(20), 0, mm(10), mm(4)}, Calc::Op::Sum, &data,
+                                     QStringLiteral("V"));
+    sum.resetGroup = &g;
+    sum.displayFormat = QStringLiteral("#,0;-#,0");
+    Band& summary = report.addBand(Band::Kind::Summary, QStringLiteral("summary"), mm(4));
+    summary.add<Calc>(QStringLiteral("total"), Box{0, 0, mm(20), mm(4)}, Calc::Op::Sum, &data, QStringLiteral("V"));
+    summary.add<Calc>(QStringLiteral("rows"), Box{mm(30), 0, mm(20), mm(4)}, Calc::Op::Count);
+
+    const auto doc = produce(report);
+    std::vector<QString> counts, sums;
+    for (const auto& p : placements(*doc, QStringLiteral("count")))
+        counts.push_back(p.text);
+    for (const auto& p : placements(*doc, QStringLiteral("sum")))
+        sums.push_back(p.text);
+    EXPECT_EQ(counts, (std::vector<QString>{"2", "1", "3"}));
+    EXPECT_EQ(sums, (std::vector<QString>{"15", "7", "-1"}));
+    EXPECT_EQ(doc->pages[0].find(QStringLiteral("total"))->text, QStringLiteral("21"));
+    EXPECT_EQ(doc->pages[0].find(QStringLiteral("rows"))->text, QStringLiteral("6"));
+}
+
+TEST(Layout, CellsAcrossFillRowsOfEightAndTheHeaderGrowsWithThem)
+{
+    for (const int lots : {1, 8, 9, 16, 17}) {
+        SCOPED_TRACE(lots);
+        MemoryPipeline main({QStringLiteral("ID")}, {{1}});
+        std::vector<QVariantList> rows;
+        for (int i = 1; i <= lots; ++i)
+            rows.push_back({i});
+        MemoryPipeline lotData({QStringLiteral("LOTE")}, rows);
+        Report report(QStringLiteral("r"), &main);
+        Group& g = report.addGroup(QStringLiteral("chamber"), QStringLiteral("ID"));
+        Band& header = g.header();
+        header.height = mm(17.463);
+        header.stretch = true;
+        auto& frame = header.add<Shape>(QStringLiteral("frame"), Box{0, 0, mm(284.3), mm(17.463)});
+        frame.followBandHeight = true;
+        frame.fill = QColor();
+        auto& sub = header.add<SubReport>(QStringLiteral("lots"), Box{mm(146.315), mm(10.054), mm(48.683), mm(3.969)});
+        sub.fill = SubReport::Fill::Across;
+        for (double left : {3.810, 8.842, 13.874, 18.905, 23.937, 28.969, 34.001, 39.032})
+            sub.columnLefts.push_back(mm(left));
+        sub.columnWidth = mm(5.033);
+        sub.report().pipeline = &lotData;
+        sub.report()
+            .addBand(Band::Kind::Detail, QStringLiteral("cell"), mm(3.969))
+            .add<DBText>(QStringLiteral("lot"), Box{mm(0.794), mm(0.265), mm(3.175), mm(3.429)}, &lotData,
+                         QStringLiteral("LOTE"));
+        Band& detail = report.addBand(Band::Kind::Detail, QStringLiteral("detail"), mm(5));
+        detail.add<Label>(QStringLiteral("below"), Box{0, 0, mm(10), mm(4)}, QStringLiteral("x"));
+
+        const auto doc = produce(report);
+        auto cells = placements(*doc, QStringLiteral("lot"));
+        ASSERT_EQ(int(cells.size()), lots);
+        std::sort(cells.begin(), cells.end(), [](const Placement& a, const Placement& b) {
+            return std::make_pair(a.top, a.item->rect.left()) < std::make_pair(b.top, b.item->rect.left());
+        });
+        const int rowsOfLots = (lots + 7) / 8;
+        const double top = 6.35 + 10.054 + 0.265;
+        for (int i = 0; i < lots; ++i) {
+            EXPECT_EQ(cells[i].text.toInt(), i + 1);
+            EXPECT_NEAR(cells[i].item->rect.left(), 6.35 + 146.315 + sub.columnLefts[i % 8] / 1000.0 + 0.794, kTol);
+            EXPECT_NEAR(cells[i].item->rect.top(), top + (i / 8) * 3.969, kTol);
+        }
+        const double growth = (rowsOfLots - 1) * 3.969;
+        EXPECT_NEAR(doc->pages[0].find(QStringLiteral("frame"))->rect.height(), 17.463 + growth, kTol);
+        EXPECT_NEAR(doc->pages[0].find(QStringLiteral("below"))->rect.top(), 6.35 + 17.463 + growth, kTol);
+    }
+}
