@@ -2,13 +2,21 @@
 //   forms_screenshots <directory>
 #include "forms/C_Print_Form7.h"
 #include "forms/NumEdit.h"
+#include "forms/U_Preview7.h"
+#include "platform/report/MemoryPipeline.h"
+#include "platform/report/PageViewer.h"
+#include "platform/report/Report.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
 
 using namespace r08::forms;
 
@@ -36,6 +44,42 @@ void printWindow(const QDir& dir)
     form.grab().save(dir.filePath(QStringLiteral("print-window.png")));
 }
 
+void previewWindow(const QDir& dir)
+{
+    using namespace r08::report;
+    MemoryPipeline rows;
+    std::vector<QVariantList> data;
+    for (int i = 1; i <= 80; ++i)
+        data.push_back({i, QStringLiteral("Câmara %1 - lote %2").arg(i % 7 + 1).arg(1000 + i)});
+    rows.setData({QStringLiteral("N"), QStringLiteral("TEXTO")}, std::move(data));
+    Report report(QStringLiteral("ppRel"), &rows);
+    report.page.landscape = true;
+    Band& header = report.addBand(Band::Kind::PageHeader, QStringLiteral("ppHeaderBand1"), mm(15));
+    header.add<Label>(QStringLiteral("ppLabel1"), Box{0, 0, mm(200), mm(8)},
+                      QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento")).font.pointSize = 14;
+    Band& detail = report.addBand(Band::Kind::Detail, QStringLiteral("ppDetailBand1"), mm(6));
+    detail.add<DBText>(QStringLiteral("ppDBText1"), Box{0, 0, mm(20), mm(5)}, &rows, QStringLiteral("N"));
+    detail.add<DBText>(QStringLiteral("ppDBText2"), Box{mm(25), 0, mm(120), mm(5)}, &rows, QStringLiteral("TEXTO"));
+    Band& footer = report.addBand(Band::Kind::PageFooter, QStringLiteral("ppFooterBand1"), mm(8));
+    footer.add<SystemValue>(QStringLiteral("ppSystemVariable1"), Box{0, 0, mm(40), mm(6)},
+                            SystemValue::Value::PageCaption);
+
+    TCF_Preview7 preview;
+    QTimer::singleShot(0, &preview, [&] {
+        if (!QTest::qWaitFor([&] { return preview.ppViewer1->isProduced(); }, 10000))
+            qWarning("the sample report was not produced");
+        QTest::qWait(100);
+        preview.grab().save(dir.filePath(QStringLiteral("preview.png")));
+        preview.ComboBoxZoom->setCurrentIndex(1);
+        emit preview.ComboBoxZoom->activated(1);
+        preview.SpeedButton5->click();
+        QTest::qWait(100);
+        preview.grab().save(dir.filePath(QStringLiteral("preview-whole-page-2.png")));
+        preview.close();
+    });
+    preview.Execute(report);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -45,5 +89,6 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     printWindow(dir);
+    previewWindow(dir);
     return 0;
 }
