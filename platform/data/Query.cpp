@@ -1,10 +1,10 @@
 #include "platform/data/Query.h"
 
 #include "platform/Error.h"
+#include "platform/data/ColumnTypes_p.h"
 #include "platform/data/Connection_p.h"
 #include "platform/data/SqlLexer_p.h"
 
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -22,69 +22,6 @@ struct LostConnection {
     QString message;
 };
 
-// Driver type, precision and scale from a declared SQLite column type.
-struct DeclaredType {
-    DataType type = DataType::Unknown;
-    int precision = 0;
-    int scale = 0;
-};
-
-DeclaredType declaredType(const char* decl)
-{
-    DeclaredType t;
-    if (!decl || !*decl)
-        return t;
-    const QString d = QString::fromUtf8(decl).toUpper();
-    static const QRegularExpression decimal(
-        QStringLiteral("^\\s*(NUMBER|NUMERIC|DECIMAL)\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
-    if (const auto m = decimal.match(d); m.hasMatch()) {
-        t.precision = m.captured(2).toInt();
-        t.scale = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
-        t.type = t.scale == 0 ? DataType::Bcd : DataType::FmtBcd;
-    } else if (d.contains(QLatin1String("BOOL"))) {
-        t.type = DataType::Boolean;
-    } else if (d.contains(QLatin1String("INT"))) {
-        t.type = DataType::LargeInt;
-    } else if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB"))
-               || d.contains(QLatin1String("TEXT"))) {
-        t.type = DataType::String;
-    } else if (d.contains(QLatin1String("BLOB"))) {
-        t.type = DataType::Blob;
-    } else if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME"))) {
-        t.type = DataType::DateTime;
-    } else {
-        t.type = DataType::Float; // REAL, DOUBLE, FLOAT, NUMERIC
-    }
-    return t;
-}
-
-// Driver type, precision and scale of an Oracle column. Qt reports an Oracle
-// NUMBER's precision as the field length and its scale as the field precision.
-DeclaredType oracleType(const QSqlField& f)
-{
-    DeclaredType t;
-    switch (f.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        t.precision = f.length();
-        t.scale = f.precision();
-        if (t.precision > 0 && t.scale == 0)
-            t.type = DataType::Bcd;
-        else if (t.precision > 0 && t.scale > 0)
-            t.type = DataType::FmtBcd;
-        else
-            t.type = DataType::Float;
-        break;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-    case QMetaType::QTime: t.type = DataType::DateTime; break;
-    case QMetaType::QByteArray: t.type = DataType::Blob; break;
-    default: t.type = DataType::String; t.precision = f.length(); break;
-    }
-    return t;
-}
-
 bool isIntegerType(DataType t)
 {
     return t == DataType::SByte || t == DataType::Int16 || t == DataType::Integer;
@@ -100,7 +37,13 @@ QVariant deliver(const QVariant& raw, const Column& column, bool embedded)
         return raw.toInt();
     switch (t) {
     case DataType::LargeInt: return raw.toLongLong();
-    case DataType::Bcd: return column.scale == 0 ? QVariant(raw.toLongLong()) : QVariant(raw.toDouble());
+    case DataType::Bcd: {
+        if (column.scale != 0)
+            return raw.toDouble();
+        bool ok = false;
+        const qlonglong n = raw.toLongLong(&ok);
+        return ok ? QVariant(n) : QVariant(raw.toDouble()); // beyond 18 digits
+    }
     case DataType::Float:
     case DataType::FmtBcd:
     case DataType::Currency: return raw.toDouble();
@@ -247,8 +190,9 @@ struct Query::Private {
         const TypeMapping& mapping = connection.typeMapping();
         for (int i = 0; i < n; ++i) {
             const QSqlField f = record.field(i);
-            DeclaredType t = embedded ? declaredType(stmt ? sqlite3_column_decltype(stmt, i) : nullptr)
-                                      : oracleType(f);
+            const detail::DriverType t = embedded
+                ? detail::embeddedColumnType(stmt ? sqlite3_column_decltype(stmt, i) : nullptr)
+                : detail::oracleColumnType(f);
             Column c;
             c.name = f.name();
             c.precision = t.precision;

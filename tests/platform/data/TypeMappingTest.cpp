@@ -1,4 +1,7 @@
+#include "platform/data/ColumnTypes_p.h"
 #include "platform/data/TypeMapping.h"
+
+#include <QSqlField>
 
 #include <gtest/gtest.h>
 
@@ -33,4 +36,35 @@ TEST(TypeMapping, StandardRules)
     for (const auto& c : cases)
         EXPECT_EQ(mapping.map(c.driver, c.precision, c.scale), c.delivered)
             << r08::data::dataTypeName(c.driver) << " " << c.precision << "," << c.scale;
+}
+
+TEST(TypeMapping, OracleColumnsAsQtDescribesThem)
+{
+    struct Case {
+        int ociType;
+        QMetaType::Type metaType;
+        int length;    // Qt: NUMBER precision
+        int precision; // Qt: NUMBER scale
+        DataType delivered;
+    } cases[] = {
+        {2, QMetaType::QString, 3, 0, DataType::Int16},
+        {2, QMetaType::QString, 2, 0, DataType::SByte},
+        {2, QMetaType::QString, 8, 0, DataType::Integer},
+        {2, QMetaType::QString, 9, 0, DataType::Bcd},
+        {2, QMetaType::QString, 12, 2, DataType::Float},
+        {2, QMetaType::QString, 38, -127, DataType::Float},
+        {12, QMetaType::QDateTime, 7, 0, DataType::TimeStamp},
+        {187, QMetaType::QDateTime, 11, 6, DataType::TimeStamp},
+        {1, QMetaType::QString, 40, 0, DataType::String},
+    };
+    const TypeMapping mapping = TypeMapping::standard();
+    for (const auto& c : cases) {
+        QSqlField f("COL", QMetaType(c.metaType));
+        f.setSqlType(c.ociType);
+        f.setLength(c.length);
+        f.setPrecision(c.precision);
+        const auto t = r08::data::detail::oracleColumnType(f);
+        EXPECT_EQ(mapping.map(t.type, t.precision, t.scale), c.delivered)
+            << c.ociType << " " << c.length << "," << c.precision;
+    }
 }

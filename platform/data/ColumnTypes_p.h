@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/data/DataType.h"
+
+class QSqlField;
+
+namespace r08::data::detail {
+
+// A column as the driver reports it, before the type mapping rules.
+struct DriverType {
+    DataType type = DataType::Unknown; // Unknown: no declared type (an expression)
+    int precision = 0;
+    int scale = 0;
+};
+
+// From an embedded column's declared type ("NUMBER(4)", "INTEGER", "DATE", ...).
+DriverType embeddedColumnType(const char* declaredType);
+// From the field Qt's Oracle driver describes.
+DriverType oracleColumnType(const QSqlField& field);
+
+} // namespace r08::data::detail
