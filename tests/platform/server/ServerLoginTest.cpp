@@ -37,7 +37,7 @@ TEST(PasswordHash, StoresSaltedHashAndVerifies)
 {
     const QString hash = hashPassword(QStringLiteral("çenha"), 3);
     EXPECT_TRUE(hash.startsWith(QLatin1String("pbkdf2-sha256$3$")));
-    EXPECT_FALSE(hash.contains(QLatin1String("çenha")));
+    EXPECT_FALSE(hash.contains(QStringLiteral("çenha")));
     EXPECT_NE(hash, hashPassword(QStringLiteral("çenha"), 3)) << "salt must differ";
     EXPECT_TRUE(verifyPassword(QStringLiteral("çenha"), hash));
     EXPECT_FALSE(verifyPassword(QStringLiteral("Çenha"), hash));

@@ -1,0 +1,136 @@
+#include "ServerTestSupport.h"
+
+#include "platform/server/DemoDatabase.h"
+#include "platform/server/Fixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+using namespace r08::server;
+using r08::server::test::Session;
+
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    QString output;
+    QString errors;
+};
+
+ToolRun runTool(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/r08"), arguments);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+// Every column the report's statements read, under its name, in its table.
+TEST(Schema, HoldsTheColumnsTheReportReads)
+{
+    const std::pair<const char*, const char*> tables[] = {
+        {"EMPRESA", "CODIGO_EMPRESA LOGOTIPO SIF CIDADE UF"},
+        {"PARAMETROS", "CODIGO_EMPRESA DATA_EMISSAO_RELATORIO UTILIZA_DESCLASSIFICACAO_BANDA"},
+        {"LINHA_PRODUCAO", "ID_LINHA_PRODUCAO CODIGO_EMPRESA DESCRICAO ATIVA TIPO_PROCESSO SIF LOCAL_PRODUCAO"},
+        {"ORDEM_COMPRA_GADO", "ID_ORDEM_COMPRA_GADO ID_LINHA_PRODUCAO CODIGO_EMPRESA ID_PECUARISTA ID_PROPRIEDADE_RURAL"},
+        {"LOTE_ABATE", "ID_LOTE_ABATE ID_ORDEM_COMPRA_GADO SEQUENCIA DATA ID_DESTINO_ABATE"},
+        {"REGISTRO_ABATE",
+         "ID_REGISTRO_ABATE CODIGO_EMPRESA ID_LOTE_ABATE DATA_ABATE SEQUENCIA_ABATE ID_DIA NUMERO_BRINCO "
+         "RESULTADO_CLASSIFICACAO MOTIVO_DESCLASSIFICACAO ID_TIPIFICACAO ID_TIPIFICACAO_B ID_ENDERECO_ALMOXARIFADO "
+         "ID_ENDERECO_ALMOXARIFADO_B PROCEDENCIA_CAMARA PROCEDENCIA_CAMARA_B PROCEDENCIA_CLASSFINAL PROCEDENCIA_CLASSFINAL_B"},
+        {"TIPIFICACAO_GADO", "ID_TIPIFICACAO_GADO GRAXARIA MOTIVO_DESCLASSIFICACAO"},
+        {"DESTINO_ABATE", "ID_DESTINO_ABATE SIGLA DESCRICAO TIPO_DESTINO PRIORIDADE LIMITE_PH ATIVO"},
+        {"MOTIVO_DESCLASSIFICACAO", "ID_MOTIVO_DESCLASSIFICACAO CODIGO SIGLA DESCRICAO"},
+        {"DIA", "ID_DIA NUMERO_DIA DESCLASSIFICADO"},
+        {"HISTORICO_ANOMALIA", "ID_REGISTRO_ABATE RESULTADO_CLASSIFICACAO BANDA PONTO_CONTROLE ID_MOTIVO_DESCLASSIFICACAO"},
+        {"HISTORICO_ABERTURA_CAMARA", "ID_CAMARA DATA_ABATE DATA_FECHAMENTO_CAMARA MATURACAO"},
+        {"CAMARA", "ID_CAMARA CODIGO_CAMARA NUMERO_CAMARA DESCRICAO ATIVO TIPO_CAMARA"},
+        {"ENDERECO_ALMOXARIFADO", "ID_ENDERECO_ALMOXARIFADO ID_CAMARA CODIGO_ALMOXARIFADO"},
+        {"ALMOXARIFADO", "CODIGO_ALMOXARIFADO CODIGO_EMPRESA"},
+        {"V_DESCRICAO_PONTO_CONTROLE", "PONTO_CONTROLE ORDEM DESCRICAO"},
+        {"REGISTRO_ABATE_DESTINO", "ID_REGISTRO_ABATE BANDA ID_DESTINO_ABATE"},
+        {"PECUARISTA", "ID_PECUARISTA NOME"},
+        {"PROPRIEDADE_RURAL", "ID_PROPRIEDADE_RURAL NOME"},
+        {"USUARIO", "USUARIO SENHA_HASH"},
+        {"USUARIO_EMPRESA", "USUARIO CODIGO_EMPRESA"},
+        {"PAPEL", "NOME SENHA_HASH"},
+    };
+    FixtureBuilder db;
+    for (const auto& [table, columns] : tables) {
+        QStringList present;
+        for (int i = 0;; ++i) {
+            const QVariant name = db.value(QStringLiteral("SELECT name FROM pragma_table_info('%1') LIMIT 1 OFFSET %2")
+                                               .arg(QLatin1String(table))
+                                               .arg(i));
+            if (!name.isValid())
+                break;
+            present << name.toString();
+        }
+        for (const QString& column : QString::fromLatin1(columns).split(QLatin1Char(' ')))
+            EXPECT_TRUE(present.contains(column)) << table << "." << column.toStdString();
+    }
+    // Keys alone make a row: every other column is optional.
+    db.insert("REGISTRO_ABATE", {{"ID_REGISTRO_ABATE", 1}})
+        .insert("HISTORICO_ANOMALIA", {{"ID_REGISTRO_ABATE", 1}})
+        .insert("EMPRESA", {{"CODIGO_EMPRESA", 1}, {"LOGOTIPO", QByteArray("BM\x00\x01", 4)}});
+    EXPECT_EQ(db.value(QStringLiteral("SELECT LENGTH(LOGOTIPO) FROM EMPRESA")).toInt(), 4);
+}
+
+TEST(Tool, InitDbThenLogin)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vazio.db"));
+    const QStringList arguments = {QStringLiteral("init-db"), path, QStringLiteral("--user"), QStringLiteral("maria"),
+                                   QStringLiteral("--password"), QStringLiteral("m4ria"), QStringLiteral("--role-password"),
+                                   QStringLiteral("PAPEL1")};
+    const ToolRun created = runTool(arguments);
+    ASSERT_EQ(created.exitCode, 0) << created.errors.toStdString();
+    EXPECT_FALSE(created.output.contains(QLatin1String("m4ria")));
+    {
+        Session session(path, QStringLiteral("MARIA"), QStringLiteral("m4ria"));
+        EXPECT_EQ(session.value(QStringLiteral("SELECT SET_ROLE('VORNA_USER', 'PAPEL1')")).toInt(), 1);
+    }
+
+    const ToolRun again = runTool(arguments);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.errors.contains(QStringLiteral("já existe"))) << again.errors.toStdString();
+    EXPECT_EQ(runTool(arguments + QStringList{QStringLiteral("--force")}).exitCode, 0);
+
+    // Secrets may come from the environment instead of the command line.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("R08_PASSWORD"), QStringLiteral("pela-variavel"));
+    environment.insert(QStringLiteral("R08_ROLE_PASSWORD"), QStringLiteral("PAPEL2"));
+    const QString other = dir.filePath(QStringLiteral("outro.db"));
+    ASSERT_EQ(runTool({QStringLiteral("init-db"), other, QStringLiteral("--user"), QStringLiteral("joao")}, environment).exitCode, 0);
+    Session session(other, QStringLiteral("joao"), QStringLiteral("pela-variavel"));
+    EXPECT_EQ(session.value(QStringLiteral("SELECT SET_ROLE('VORNA_USER', 'PAPEL2')")).toInt(), 1);
+
+    EXPECT_EQ(runTool({QStringLiteral("init-db")}).exitCode, 2);
+    EXPECT_EQ(runTool({QStringLiteral("sem-comando")}).exitCode, 2);
+}
+
+TEST(Tool, DemoDbPrintsWhatItMade)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("demo.db"));
+    const ToolRun run = runTool({QStringLiteral("demo-db"), path, QStringLiteral("--days"), QStringLiteral("2"),
+                             QStringLiteral("--animals"), QStringLiteral("20"), QStringLiteral("--seed"), QStringLiteral("3")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("SERVER NAME=sqlite:") + path));
+    EXPECT_TRUE(run.output.contains(QLatin1String("USER NAME=DEMO")));
+    EXPECT_TRUE(run.output.contains(QLatin1String("Dia com mais abates: ")));
+    Session session(path, kDemoUser, QStringLiteral("demo"));
+    EXPECT_EQ(session.value(QStringLiteral("SELECT COUNT(DISTINCT DATA_ABATE) FROM REGISTRO_ABATE")).toInt(), 2);
+
+    EXPECT_EQ(runTool({QStringLiteral("demo-db"), dir.filePath(QStringLiteral("x.db")), QStringLiteral("--animals"),
+                       QStringLiteral("muitos")})
+                  .exitCode,
+              1);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.db"))));
+}
