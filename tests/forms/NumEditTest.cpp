@@ -171,3 +171,17 @@ TEST_F(NumEditFixture, ClickIntoTheBoxSelectsEverything)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
     EXPECT_FALSE(box->hasSelectedText());
 }
+
+TEST_F(NumEditFixture, TypingStopsWhenTheBoxIsFull)
+{
+    box->setFixedWidth(60);
+    box->setDecimals(0);
+    box->setFocus();
+    box->setText(QString());
+    QTest::keyClicks(box, QStringLiteral("12345678901234567890"));
+    const QString typed = box->text();
+    EXPECT_GT(typed.size(), 2);
+    EXPECT_LT(typed.size(), 20);
+    EXPECT_TRUE(QStringLiteral("12345678901234567890").startsWith(typed));
+    EXPECT_EQ(beeps, 0);
+}
