@@ -29,7 +29,7 @@ SELECT G.SIF,
                 TO_CHAR(C.NUMERO_CAMARA) || ' - ' || NVL(C.DESCRICAO, '') CAMARA,
                 CASE WHEN H.MATURACAO = 1 THEN 'MATURAÇÃO' ELSE 'SEM MATURAÇÃO' END DESC_MATURACAO,
                 K.USUARIO,
-                K.DESCRICAOFILTROCAMARA
+                F.DESCRICAOFILTROCAMARA
            FROM ( -- band A side of every carcass record
                   SELECT OC.CODIGO_EMPRESA,
                          L.SEQUENCIA SEQ_LOTE,
@@ -71,13 +71,15 @@ SELECT G.SIF,
            LEFT JOIN VORNA_PEC.HISTORICO_ABERTURA_CAMARA H
              ON H.ID_CAMARA = C.ID_CAMARA
             AND H.DATA_ABATE = :DATA_ABATE
-          CROSS JOIN ( SELECT VORNA_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:ID_LINHA_PRODUCAO, :DATA_ABATE) TOTAL_ABATIDO,
-                              TRIM(USER) USUARIO,
-                              SYSDATE AGORA,
-                              ( SELECT NVL(SUBSTR(LISTAGG(TO_CHAR(CI.NUMERO), ',') WITHIN GROUP (ORDER BY CI.NUMERO), 1, 160), '<Todas>')
-                                  FROM VORNA.CLAUSULA_IN CI
-                                 WHERE CI.CHAVE = 1 ) DESCRICAOFILTROCAMARA
+          -- Values of the whole run, aggregated over DUAL's one row so that every
+          -- database evaluates them once and not once per side.
+          CROSS JOIN ( SELECT MAX(VORNA_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:ID_LINHA_PRODUCAO, :DATA_ABATE)) TOTAL_ABATIDO,
+                              MAX(TRIM(USER)) USUARIO,
+                              MAX(SYSDATE) AGORA
                          FROM DUAL ) K
+          CROSS JOIN ( SELECT NVL(SUBSTR(LISTAGG(TO_CHAR(CI.NUMERO), ',') WITHIN GROUP (ORDER BY CI.NUMERO), 1, 160), '<Todas>') DESCRICAOFILTROCAMARA
+                         FROM VORNA.CLAUSULA_IN CI
+                        WHERE CI.CHAVE = 1 ) F
           WHERE C.ATIVO = 1
             AND C.TIPO_CAMARA = 'C'
             AND ( NOT EXISTS ( SELECT 1 FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 1 )

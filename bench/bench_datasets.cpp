@@ -1,0 +1,93 @@
+// Times the opening of every data set of one report run, versions 6 and 8, on
+// a demo day of about 3,000 animals on one line in band mode.
+//
+//   bench_datasets [--animals N] [--keep DIR]
+#include "platform/server/DemoDatabase.h"
+#include "reports/U_RMapeamentoCamaraResfriamento_DataSets.h"
+#include "session/U_Global_Library.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace r08;
+
+namespace {
+
+double timed(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int animals = 5500; // the day's animals over all lines; the busiest line gets about 3,000
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--animals")
+            animals = QByteArray(argv[i + 1]).toInt();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bench.db");
+    server::DemoOptions options;
+    options.days = 1;
+    options.animalsPerDay = animals;
+    options.hashIterations = 1000;
+    double creation = 0;
+    server::DemoSummary summary;
+    creation = timed([&] { summary = server::createDemoDatabase(path, options); });
+    std::printf("demo database: %d records in %.0f ms; line %lld has %d records on %s\n", summary.records, creation,
+                summary.busiestLine, summary.busiestLineRecords, qPrintable(summary.busiestDay.toString(Qt::ISODate)));
+
+    qputenv("R08_ROLE_PASSWORD", options.rolePassword.toUtf8());
+    Global_Library = new TGlobal_Library;
+    auto& connection = Global_Library->DBXConnection;
+    connection.setDatabase("sqlite:" + path);
+    connection.setUserName(server::kDemoUser);
+    connection.setPassword(server::kDemoPassword);
+    connection.open();
+
+    const reports::RunFilter filter{double(summary.busiestLine), summary.busiestDay, 0, 0};
+    for (int version : {6, 8}) {
+        std::unique_ptr<reports::TMapeamentoDataSets> ds;
+        if (version == 6)
+            ds = std::make_unique<reports::TMapeamentoDataSetsV6>(connection);
+        else
+            ds = std::make_unique<reports::TMapeamentoDataSetsV8>(connection);
+
+        std::printf("\nversion %d\n", version);
+        double total = 0;
+        const auto step = [&](const char* name, const std::function<void()>& work) {
+            const double ms = timed(work);
+            total += ms;
+            std::printf("  %-28s %8.1f ms\n", name, ms);
+        };
+        step("cds_LinhaProducao", [&] { ds->openLinhaProducao(); });
+        step("cds_Relatorio", [&] { ds->openRelatorio(filter); });
+        step("cds_classificado (all)", [&] { ds->OpenCarcassDetail(filter); });
+        step("cds_Resumo", [&] { ds->openResumo(filter, QString()); });
+        int chambers = 0;
+        step("cds_lotes (every chamber)", [&] {
+            for (ds->cds_Relatorio.first(); !ds->cds_Relatorio.eof(); ds->cds_Relatorio.next(), ++chambers)
+                ds->openLotes(ds->cds_Relatorio.fieldByName("ID_CAMARA").asFloat(), filter);
+        });
+        step("legend keys and legends", [&] {
+            ds->FillLegendKeys();
+            ds->openLegends();
+        });
+        std::printf("  %-28s %8.1f ms  (%d chamber rows, %d sides, %d summary rows)\n", "whole run", total, chambers,
+                    ds->cds_classificado.data().rowCount(), ds->cds_Resumo.recordCount());
+    }
+    delete Global_Library;
+    Global_Library = nullptr;
+    return 0;
+}
