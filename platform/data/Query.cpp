@@ -280,7 +280,9 @@ int Query::execSql()
 {
     return d->withReconnect([this] {
         d->execute();
-        const int rows = d->query->numRowsAffected();
+        // A SELECT (an anonymous block on the embedded server) changes nothing;
+        // the driver would report the previous statement's count.
+        const int rows = d->query->isSelect() ? -1 : d->query->numRowsAffected();
         d->query->finish();
         return rows;
     });
