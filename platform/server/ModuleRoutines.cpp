@@ -108,8 +108,9 @@ void resultFirstText(sqlite3_context* context, Lookup& lookup)
 
 void setNlsParameters(sqlite3_context* context, int, sqlite3_value**)
 {
-    // Dates already travel as 'YYYY-MM-DD HH:MM:SS' text and the conversion
-    // functions read that form; there is nothing to switch per connection.
+    // Dates travel as 'YYYY-MM-DD HH:MM:SS' text whatever the settings; what
+    // changes is how TO_CHAR writes numbers (and TO_DATE reads DD/MM/YYYY anyway).
+    stateOf(context).brazilianNumbers = true;
     sqlite3_result_null(context);
 }
 

@@ -50,7 +50,7 @@ bool digits(const QString& text, qsizetype& pos, int count, int& out)
 }
 
 // Oracle prints numbers without a leading zero before the decimal point.
-QString numberText(double value)
+QString numberText(double value, bool decimalComma)
 {
     if (std::trunc(value) == value && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
@@ -59,6 +59,8 @@ QString numberText(double value)
         text.remove(0, 1);
     else if (text.startsWith(QLatin1String("-0.")))
         text.remove(1, 1);
+    if (decimalComma)
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
     return text;
 }
 
@@ -271,9 +273,9 @@ std::optional<QDateTime> parseDateDefault(const QString& text)
 }
 
 // Number formats: 9 and 0 digits, '.' or D for the decimal point, ',' or G
-// for grouping, FM to drop the padding. D and G follow the Brazilian
-// settings the module's connection uses.
-std::optional<QString> formatNumber(double value, const QString& format)
+// for grouping, FM to drop the padding. D and G follow the session's
+// settings: comma and dot once the Brazilian settings are on.
+std::optional<QString> formatNumber(double value, const QString& format, bool brazilian)
 {
     QString f = format.toUpper();
     const bool fillMode = f.startsWith(QLatin1String("FM"));
@@ -282,7 +284,7 @@ std::optional<QString> formatNumber(double value, const QString& format)
     qsizetype point = f.indexOf(QLatin1Char('.'));
     QChar pointChar = QLatin1Char('.');
     if (point < 0 && (point = f.indexOf(QLatin1Char('D'))) >= 0)
-        pointChar = QLatin1Char(',');
+        pointChar = brazilian ? QLatin1Char(',') : QLatin1Char('.');
     const QString intPart = point < 0 ? f : f.left(point);
     const QString fracPart = point < 0 ? QString() : f.mid(point + 1);
     for (QChar c : intPart + fracPart)
@@ -307,7 +309,7 @@ std::optional<QString> formatNumber(double value, const QString& format)
     const int width = int(f.size()) + 1;
     if (whole.size() > intDigits)
         return QString(width, QLatin1Char('#'));
-    const QChar groupChar = intPart.contains(QLatin1Char('G')) ? QLatin1Char('.') : QLatin1Char(',');
+    const QChar groupChar = intPart.contains(QLatin1Char('G')) && brazilian ? QLatin1Char('.') : QLatin1Char(',');
     if (intPart.contains(QLatin1Char(',')) || intPart.contains(QLatin1Char('G'))) {
         for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
             whole.insert(i, groupChar);
@@ -328,8 +330,10 @@ void toChar(sqlite3_context* context, int argc, sqlite3_value** argv)
         return sqlite3_result_null(context);
     const int type = sqlite3_value_type(argv[0]);
     if (argc < 2 || isNull(argv[1])) {
-        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-            return resultText(context, numberText(sqlite3_value_double(argv[0])));
+        if (type == SQLITE_INTEGER)
+            return resultText(context, QString::number(sqlite3_value_int64(argv[0])));
+        if (type == SQLITE_FLOAT)
+            return resultText(context, numberText(sqlite3_value_double(argv[0]), stateOf(context).brazilianNumbers));
         return resultText(context, textOf(argv[0]));
     }
     const QString format = textOf(argv[1]);
@@ -340,7 +344,7 @@ void toChar(sqlite3_context* context, int argc, sqlite3_value** argv)
     const auto number = numberFromValue(argv[0]);
     if (!number)
         return resultError(context, kInvalidNumber);
-    const auto text = formatNumber(*number, format);
+    const auto text = formatNumber(*number, format, stateOf(context).brazilianNumbers);
     if (!text)
         return resultError(context, QStringLiteral("ORA-01481: modelo de formato de número inválido"));
     resultText(context, *text);

@@ -21,6 +21,9 @@ struct ConnectionState {
     QString user;
     QVariant company;
     QString role;
+    // Set by VORNA.SET_NLS_PARAMETERS: numbers print with the Brazilian
+    // decimal comma, as Oracle does after the session's NLS settings change.
+    bool brazilianNumbers = false;
 };
 
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);

@@ -9,6 +9,12 @@ TEST(OracleFunctions, BehaveAsOracle)
 {
     FixtureBuilder db;
     Session session(db.path(), db.user(), db.password());
+    // Numbers print as the server's default settings say until the module's
+    // connect steps switch them to Brazilian ones.
+    EXPECT_EQ(session.text(QStringLiteral("SELECT TO_CHAR(0.5)")), QStringLiteral(".5"));
+    EXPECT_EQ(session.text(QStringLiteral("SELECT TO_CHAR(1234.5, 'FM9G990D00')")), QStringLiteral("1,234.50"));
+    session.value(QStringLiteral("SELECT VORNA_SET_NLS_PARAMETERS()"));
+
     struct Case {
         const char* expression;
         QVariant expected;  // invalid: NULL
@@ -30,8 +36,9 @@ TEST(OracleFunctions, BehaveAsOracle)
         {"DECODE('1', 1, 'um', 'outro')", "um"},
         {"TO_CHAR(42)", "42"},
         {"TO_CHAR(42.0)", "42"},
-        {"TO_CHAR(0.5)", ".5"},
-        {"TO_CHAR(-2.25)", "-2.25"},
+        {"TO_CHAR(0.5)", ",5"},
+        {"TO_CHAR(-2.25)", "-2,25"},
+        {"TO_CHAR(9007199254740993)", "9007199254740993"},
         {"TO_CHAR('texto')", "texto"},
         {"TO_CHAR('2026-03-02 07:05:09', 'DD/MM/YYYY HH24:MI:SS')", "02/03/2026 07:05:09"},
         {"TO_CHAR('2026-03-02 17:05:09', 'dd/mm/yy hh:mi')", "02/03/26 05:05"},
