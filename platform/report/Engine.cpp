@@ -330,7 +330,8 @@ private:
     {
         if (!m_canvas && m_y + p.height > m_bottom + kEps) {
             if (!atColumnTop(l)) {
-                if (l.keepGroup >= 0 && !l.save.atTop && !l.reprinting)
+                if (l.keepGroup >= 0 && !l.save.atTop && !l.reprinting
+                    && l.save.page == int(m_doc.pages.size()) && l.save.column == l.column)
                     throw KeepOverflow{&l};
                 newColumn(l);
             }
@@ -439,6 +440,12 @@ private:
             }
         }
         flushRow(l);
+        // After the walk the data stands on its last record, as a data set
+        // does: the summary and the last page footer read that one.
+        if (l.pipe && l.pos > 0) {
+            l.pos -= 1;
+            l.pipe->moveTo(l.pos);
+        }
         if (Band* summary = r.band(Band::Kind::Summary)) {
             if (summary->newPage && !atColumnTop(l) && !l.parent)
                 newPage();

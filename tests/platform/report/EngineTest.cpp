@@ -192,3 +192,25 @@ TEST(Pagination, CancelKeepsThePagesMadeSoFar)
     EXPECT_FALSE(doc.complete);
     EXPECT_EQ(doc.pages.size(), 2u);
 }
+
+TEST(Pagination, SummaryStartsAPageOfItsOwnWhereTheDataStandsOnTheLastRecord)
+{
+    ChamberReport r({{30}, {20}}, 2);
+    Band& summary = r.report.addBand(Band::Kind::Summary, QStringLiteral("summary"), mm(10));
+    summary.newPage = true;
+    summary.add<Label>(QStringLiteral("summaryTitle"), Box{0, 0, mm(40), mm(4)}, QStringLiteral("Resumo"));
+    r.report.band(Band::Kind::PageFooter)
+        ->add<DBText>(QStringLiteral("footName"), Box{0, mm(1), mm(40), mm(4)}, &r.chambers, QStringLiteral("NAME"));
+    QStringList seenByPageEvent;
+    r.report.band(Band::Kind::PageHeader)->beforePrint = [&](Band&) {
+        seenByPageEvent << r.chambers.value(QStringLiteral("NAME")).toString();
+    };
+    const auto doc = produce(r.report);
+    ASSERT_EQ(doc->pages.size(), 3u);
+    const Page& last = doc->pages.back();
+    ASSERT_TRUE(last.find(QStringLiteral("summaryTitle")));
+    EXPECT_FALSE(last.find(QStringLiteral("seq")));
+    EXPECT_TRUE(last.find(QStringLiteral("hdr")));
+    EXPECT_EQ(last.find(QStringLiteral("footName"))->text, QStringLiteral("Câmara 2"));
+    EXPECT_EQ(seenByPageEvent, (QStringList{"Câmara 1", "Câmara 2", "Câmara 2"}));
+}
