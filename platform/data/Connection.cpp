@@ -222,8 +222,17 @@ void Connection::open()
 
     d->open = true;
     d->sessionId = ++sessionCounter;
-    if (d->afterConnect)
-        d->afterConnect(*this);
+    if (d->afterConnect) {
+        // A connection lost during the steps is not reopened from within them.
+        d->opening = true;
+        try {
+            d->afterConnect(*this);
+        } catch (...) {
+            d->opening = false;
+            throw;
+        }
+        d->opening = false;
+    }
 }
 
 void Connection::close()

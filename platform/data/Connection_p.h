@@ -19,6 +19,7 @@ struct Connection::Private {
     TypeMapping typeMapping = TypeMapping::standard();
     QString connectionName;
     bool open = false;
+    bool opening = false; // inside open(), the after-connect steps included
     quint64 sessionId = 0;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }

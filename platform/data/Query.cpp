@@ -161,8 +161,11 @@ struct Query::Private {
     {
         try {
             return run();
-        } catch (const LostConnection&) {
+        } catch (const LostConnection& lost) {
             query.reset();
+            if (conn().opening)
+                throw Error(lost.message.isEmpty() ? QStringLiteral("A conexão com o banco de dados foi perdida.")
+                                                   : lost.message);
             connection.reconnect();
         }
         try {

@@ -223,6 +223,22 @@ TEST(Connection, LostConnectionIsReopenedAndTheStatementRetried)
     EXPECT_TRUE(errorOf([&] { single(c, "SELECT X FROM ESTADO"); }).contains("ESTADO"));
 }
 
+TEST(Connection, LossDuringTheAfterConnectStepsFailsInsteadOfReopeningAgain)
+{
+    FixtureBuilder db;
+    Connection c;
+    int afterConnect = 0;
+    c.setAfterConnect([&](Connection& conn) {
+        ++afterConnect;
+        QSqlDatabase::database(conn.connectionName(), false).close();
+        Query q(conn);
+        q.setSqlText("SELECT 1 FROM DUAL");
+        q.execSql();
+    });
+    EXPECT_NE(errorOf([&] { connectTo(c, db); }), "<no error>");
+    EXPECT_EQ(afterConnect, 1);
+}
+
 TEST(Connection, AfterConnectErrorReachesTheOpenerAndLeavesItOpen)
 {
     FixtureBuilder db;
