@@ -54,7 +54,7 @@ TEST(AddInClause, RejectsKindsWithoutAColumnBeforeAnyStatement)
 TEST(TaggedValue, TypeCodesFollowTheVariant)
 {
     EXPECT_EQ(TaggedValue::fromVariant(QVariant(qint32(3))).typeCode, 3);
-    EXPECT_EQ(TaggedValue::fromVariant(QVariant(short(3))).typeCode, 2);
+    EXPECT_EQ(TaggedValue::fromVariant(QVariant::fromValue<short>(3)).typeCode, 2);
     EXPECT_EQ(TaggedValue::fromVariant(QVariant(2.5)).typeCode, 5);
     EXPECT_EQ(TaggedValue::fromVariant(QVariant(2.5f)).typeCode, 4);
     EXPECT_EQ(TaggedValue::fromVariant(QVariant::fromValue<uchar>(3)).typeCode, 17);
