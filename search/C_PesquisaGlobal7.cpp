@@ -66,9 +66,7 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* owner)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->verticalHeader()->minimumSectionSize());
-    DBGrid1->verticalHeader()->setFixedWidth(12);
-    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    search::setCompactRows(DBGrid1);
     QHeaderView* titles = DBGrid1->horizontalHeader();
     titles->setSectionsClickable(true);
     titles->setHighlightSections(true);
@@ -143,6 +141,7 @@ void TF_PesquisaGlobal7::afterOpen()
         const int field = m_model->fieldOfColumn(c);
         DBGrid1->setColumnHidden(c, field >= 0 && isRowId(m_cdsMain->fieldNames().value(field)));
     }
+    DBGrid1->resizeColumnsToContents();
     search::moveGridToCursor(DBGrid1, m_cdsMain);
 }
 

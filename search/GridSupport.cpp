@@ -118,6 +118,14 @@ QToolButton* selectionButton(QWidget* parent, const QString& name, const QString
     return b;
 }
 
+void setCompactRows(QTableView* grid)
+{
+    QHeaderView* rows = grid->verticalHeader();
+    rows->setMinimumSectionSize(grid->fontMetrics().height() + 4);
+    rows->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+}
+
 bool isEnterKey(const QEvent* event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)

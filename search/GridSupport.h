@@ -40,6 +40,9 @@ enum class TickIcon { All, None, Invert };
 // A 28 x 27 flat button of the selection bar.
 QToolButton* selectionButton(QWidget* parent, const QString& name, const QString& hint, TickIcon icon);
 
+// Rows as high as the text needs, not the style's roomy default.
+void setCompactRows(QTableView* grid);
+
 // A key event (press or shortcut override) of Enter or Return.
 bool isEnterKey(const QEvent* event);
 

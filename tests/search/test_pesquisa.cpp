@@ -5,6 +5,7 @@
 #include "search/C_PesquisaGlobal7.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -199,6 +200,24 @@ TEST_F(SingleChoice, DatabaseErrorsLeaveTheWindowUsable)
             << "the search and the ordering edit the statement left by the failures";
     });
     f.Open(destinationSql, 2, 3, 3, pgWordSearch, QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SingleChoice, WindowAsDrawn)
+{
+    Lookup f;
+    whenShown(&f, [&] {
+        f.DBGrid1->setCurrentIndex(f.DBGrid1->model()->index(2, 1));
+        QCoreApplication::processEvents();
+        const QString dir = qEnvironmentVariable("R08_BINARY_DIR", QDir::tempPath());
+        EXPECT_TRUE(f.grab().save(dir + "/search-lookup.png"));
+        EXPECT_FALSE(f.DBGrid1->verticalHeader()->isHidden()) << "the row indicator";
+        EXPECT_TRUE(f.DBGrid1->horizontalHeader()->font().bold());
+    });
+    f.Open(destinationSql, 2, 3, 3, pgWordSearch, "Destino");
 }
 
 } // namespace

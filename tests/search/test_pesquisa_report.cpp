@@ -6,6 +6,8 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -414,6 +416,56 @@ TEST_F(PickList, AFailingRequestReachesTheCallerWithoutAWindow)
     QTest::qWait(30);
     EXPECT_FALSE(shown);
     EXPECT_TRUE(isDefault(f.parametrosPesquisa));
+}
+
+} // namespace
+
+namespace {
+
+// The window as drawn, kept beside the build for a look.
+QImage drawn(QWidget* window, const QString& name)
+{
+    const QImage image = window->grab().toImage();
+    const QString dir = qEnvironmentVariable("R08_BINARY_DIR", QDir::tempPath());
+    image.save(dir + QLatin1Char('/') + name);
+    return image;
+}
+
+bool hasColour(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(image.pixelColor(x, y)))
+                return true;
+    return false;
+}
+
+TEST_F(PickList, DrawsTheCurrentRowNavyAndInactiveRowsRed)
+{
+    Pick f;
+    request(f, destinationSql);
+    whenShown(&f, [&] {
+        QTest::mouseClick(f.chkInativos, Qt::LeftButton);
+        tick(f, 0);
+        tick(f, 2);
+        f.cxGrid1->setCurrentIndex(f.cxGrid1->model()->index(1, 1));
+        QCoreApplication::processEvents();
+        drawn(&f, "search-pick-list.png");
+
+        const QImage grid = f.cxGrid1->viewport()->grab().toImage();
+        const qreal ratio = grid.devicePixelRatio();
+        const auto area = [&](int row) {
+            const QRect r = f.cxGrid1->visualRect(f.cxGrid1->model()->index(row, 2));
+            return QRect(r.topLeft() * ratio, r.size() * ratio).adjusted(1, 1, -2, -2);
+        };
+        const auto navy = [](QColor c) { return c == QColor(10, 36, 106); };
+        const auto red = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+        EXPECT_TRUE(hasColour(grid, area(1), navy)) << "the current row";
+        EXPECT_FALSE(hasColour(grid, area(0), navy));
+        EXPECT_TRUE(hasColour(grid, area(2), red)) << "RUS is inactive";
+        EXPECT_FALSE(hasColour(grid, area(0), red)) << "EU is active";
+    });
+    f.Open();
 }
 
 } // namespace
