@@ -233,6 +233,12 @@ void ClientDataSet::setRows(RowSet rows)
     m_editing = false;
     m_editBuffer.clear();
     m_data = std::move(rows);
+    // Rows built by hand may be short or long; every row must hold one value per column.
+    const qsizetype width = m_data.columns.size();
+    for (qsizetype r = 0; r < m_data.rows.size(); ++r) {
+        if (m_data.rows.at(r).size() != width)
+            m_data.rows[r].resize(width);
+    }
     m_open = true;
     try {
         m_indexColumns = resolveFields(splitNames(m_indexFieldNames));

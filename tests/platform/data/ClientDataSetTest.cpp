@@ -172,6 +172,48 @@ TEST(ClientDataSet, LocalEdits)
     EXPECT_THROW(empty.edit(), r08::Error);
 }
 
+TEST(ClientDataSet, RowsOfTheWrongWidthAreEvenedOut)
+{
+    ClientDataSet ds;
+    ds.setRows(makeRows({"A", "B"}, {{1}, {2, 3, 4}}));
+    EXPECT_TRUE(ds.fieldByName("B").isNull());
+    ds.next();
+    EXPECT_EQ(ds.fieldByName("B").asInteger(), 3);
+    EXPECT_EQ(ds.data().rows.at(1).size(), 2);
+}
+
+TEST(ClientDataSet, MasterMovesCostLittleOverManyDetailRows)
+{
+    ClientDataSet master;
+    RowSet masters = makeRows({"ID"}, {});
+    for (int i = 999; i >= 0; --i)
+        masters.rows.append(QVariantList{i});
+    RowSet details = makeRows({"ID", "SEQ"}, {});
+    for (int s = 0; s < 100; ++s) {
+        for (int i = 0; i < 1000; ++i)
+            details.rows.append(QVariantList{i, s});
+    }
+    ClientDataSet detail;
+    detail.setIndexFieldNames("ID;SEQ");
+    detail.setMasterSource(&master, "ID");
+    detail.setRows(std::move(details));
+    master.setRows(std::move(masters));
+
+    QElapsedTimer timer;
+    timer.start();
+    int seen = 0;
+    for (master.first(); !master.eof(); master.next()) {
+        const Field id = detail.fieldByName("ID");
+        for (detail.first(); !detail.eof(); detail.next()) {
+            ASSERT_EQ(id.asInteger(), master.fieldByName("ID").asInteger());
+            ++seen;
+        }
+    }
+    const qint64 ms = timer.elapsed();
+    EXPECT_EQ(seen, 100000);
+    EXPECT_LT(ms, 1000) << "walking 1000 masters took " << ms << " ms";
+}
+
 TEST(ClientDataSetModel, ShowsVisibleRowsAndTicksTheCheckField)
 {
     ClientDataSet ds;
