@@ -30,7 +30,8 @@ QChar typedCharacter(const QKeyEvent* event)
     case Qt::Key_Backspace: return QChar(8);
     case Qt::Key_Return:
     case Qt::Key_Enter: return QChar(13);
-    case Qt::Key_Escape: return QChar(27);
+    // Escape belongs to the window (closing a dialog), as Delete to the edit.
+    case Qt::Key_Escape:
     case Qt::Key_Delete: return {};
     default: break;
     }

@@ -238,6 +238,14 @@ void TCF_Preview7::showEvent(QShowEvent* event)
     QMetaObject::invokeMethod(this, &TCF_Preview7::produceOnce, Qt::QueuedConnection);
 }
 
+void TCF_Preview7::done(int result)
+{
+    // Closing while the pages are being made stops making them.
+    if (ppViewer1->isProducing())
+        ppViewer1->cancelProduction();
+    QDialog::done(result);
+}
+
 void TCF_Preview7::produceOnce()
 {
     if (Executed || !ppViewer1->report() || !isVisible())
@@ -269,7 +277,8 @@ void TCF_Preview7::applyZoom(int item)
 
 void TCF_Preview7::printReport()
 {
-    if (ppViewer1->report())
+    // Printing runs the report again: not while the view is still producing it.
+    if (ppViewer1->report() && !ppViewer1->isProducing())
         runHandler([this] { ppViewer1->print(); });
 }
 

@@ -46,6 +46,8 @@ public:
     QLabel* L_Status = nullptr;
     QMenu* PopupMenu1 = nullptr;
 
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

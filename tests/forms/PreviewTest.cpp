@@ -256,3 +256,25 @@ TEST(Preview, ProductionFailureIsShownAndTheWindowStaysOpen)
     });
     EXPECT_TRUE(closed);
 }
+
+TEST(Preview, EscWhileProducingStopsTheProduction)
+{
+    SampleReport sample(3000);
+    TCF_Preview7 preview;
+    PageViewer* view = preview.ppViewer1;
+    bool pressed = false;
+    QObject::connect(view, &PageViewer::statusChanged, &preview, [&] {
+        if (pressed || !view->isProducing())
+            return;
+        pressed = true;
+        // Delivered by the production's own event processing.
+        QTimer::singleShot(0, &preview, [&] { QTest::keyClick(preview.NumEdit1, Qt::Key_Escape); });
+    });
+    QTimer::singleShot(30000, &preview, &QDialog::reject);
+    preview.Execute(sample.report);
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(preview.isVisible());
+    EXPECT_FALSE(view->isProducing());
+    EXPECT_FALSE(view->isProduced());
+    EXPECT_LT(view->pageCount(), 3000 / 29);
+}
