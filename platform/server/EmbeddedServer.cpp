@@ -98,9 +98,17 @@ void attach(sqlite3* db, const QString& userName, const QString& password)
 
     auto state = std::make_shared<detail::ConnectionState>();
     state->user = user;
-    detail::registerOracleFunctions(db, state);
-    detail::registerModuleRoutines(db, state);
-    execute(db, QString::fromUtf8(kConnectionObjects));
+    // Before the functions: they keep an earlier state of this connection
+    // alive until they are replaced, so the callback never sees a freed one.
+    detail::watchStatements(db, state.get());
+    try {
+        detail::registerOracleFunctions(db, state);
+        detail::registerModuleRoutines(db, state);
+        execute(db, QString::fromUtf8(kConnectionObjects));
+    } catch (...) {
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        throw;
+    }
 }
 
 namespace detail {

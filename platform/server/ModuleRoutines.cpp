@@ -31,11 +31,17 @@ void resultError(sqlite3_context* context, const QString& message)
 // A statement run from inside a routine on the routine's own connection.
 class Lookup {
 public:
-    Lookup(sqlite3_context* context, const char* sql) : m_db(sqlite3_context_db_handle(context))
+    Lookup(sqlite3_context* context, const char* sql)
+        : m_db(sqlite3_context_db_handle(context)), m_state(stateOf(context))
     {
+        ++m_state.nestedDepth;
         m_rc = sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr);
     }
-    ~Lookup() { sqlite3_finalize(m_stmt); }
+    ~Lookup()
+    {
+        sqlite3_finalize(m_stmt);
+        --m_state.nestedDepth;
+    }
     Lookup(const Lookup&) = delete;
     Lookup& operator=(const Lookup&) = delete;
 
@@ -71,6 +77,7 @@ public:
 
 private:
     sqlite3* m_db;
+    ConnectionState& m_state;
     sqlite3_stmt* m_stmt = nullptr;
     int m_rc;
 };
@@ -262,7 +269,18 @@ void setRole(sqlite3_context* context, int, sqlite3_value** argv)
 
 void sysdate(sqlite3_context* context, int, sqlite3_value**)
 {
-    resultText(context, dateToText(serverNow()));
+    ConnectionState& state = stateOf(context);
+    if (!state.statementClock)
+        state.statementClock = serverNow();
+    resultText(context, dateToText(*state.statementClock));
+}
+
+int onStatement(unsigned, void* data, void*, void*)
+{
+    auto* state = static_cast<ConnectionState*>(data);
+    if (state->nestedDepth == 0)
+        state->statementClock.reset();
+    return 0;
 }
 
 void dbUser(sqlite3_context* context, int, sqlite3_value**)
@@ -271,6 +289,11 @@ void dbUser(sqlite3_context* context, int, sqlite3_value**)
 }
 
 } // namespace
+
+void watchStatements(sqlite3* db, ConnectionState* state)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, onStatement, state);
+}
 
 ConnectionState& stateOf(sqlite3_context* context)
 {

@@ -24,6 +24,11 @@ struct ConnectionState {
     // Set by VORNA.SET_NLS_PARAMETERS: numbers print with the Brazilian
     // decimal comma, as Oracle does after the session's NLS settings change.
     bool brazilianNumbers = false;
+    // SYSDATE holds still for a whole statement, as Oracle's does, so rows
+    // grouped by it never split at a second boundary.
+    std::optional<QDateTime> statementClock;
+    // Statements the routines run themselves do not start a new clock.
+    int nestedDepth = 0;
 };
 
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
@@ -33,6 +38,9 @@ using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 void registerFunction(sqlite3* db, const char* name, int argCount, bool deterministic, Function function,
                       const std::shared_ptr<ConnectionState>& state);
 ConnectionState& stateOf(sqlite3_context* context);
+
+// Resets the statement clock when a statement of the connection's user starts.
+void watchStatements(sqlite3* db, ConnectionState* state);
 
 void registerModuleRoutines(sqlite3* db, const std::shared_ptr<ConnectionState>& state);
 void registerOracleFunctions(sqlite3* db, const std::shared_ptr<ConnectionState>& state);

@@ -145,6 +145,28 @@ TEST(Routines, ServerClockFollowsTheSkew)
     EXPECT_EQ(session.text(QStringLiteral("SELECT SYSDATE()")).size(), 19);
 }
 
+TEST(Routines, ServerClockHoldsStillWithinAStatement)
+{
+    FixtureBuilder db;
+    Session session(db.path(), db.user(), db.password());
+    // Moves the clock while a statement runs, as a second boundary would.
+    sqlite3_create_function_v2(
+        session.handle(), "SHIFT_CLOCK", 0, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* context, int, sqlite3_value**) {
+            setClockSkewSeconds(clockSkewSeconds() + 3600);
+            sqlite3_result_null(context);
+        },
+        nullptr, nullptr, nullptr);
+    const QVariant sameStatement = session.value(QStringLiteral(
+        "SELECT COUNT(DISTINCT t) FROM (SELECT SYSDATE() t UNION ALL SELECT SHIFT_CLOCK() UNION ALL SELECT SYSDATE())"
+        " WHERE t IS NOT NULL"));
+    const QString next = session.text(QStringLiteral("SELECT SYSDATE()"));
+    setClockSkewSeconds(0);
+    EXPECT_EQ(sameStatement.toInt(), 1);
+    EXPECT_NEAR(double(QDateTime::currentDateTime().secsTo(QDateTime::fromString(next, QStringLiteral("yyyy-MM-dd HH:mm:ss")))),
+                3600.0, 2.0);
+}
+
 TEST(Routines, PointOrderViewReadsTheTable)
 {
     FixtureBuilder db;
