@@ -67,6 +67,8 @@ struct Level {
     std::vector<Calc*> calcs;
     int keepGroup = -1;
     SavePoint save;
+    // When set, the walk stops at the end of this group (measuring one group).
+    int stopGroup = -1;
     bool reprinting = false;
 
     double columnX() const { return x + columnLefts[across ? 0 : column]; }
@@ -331,8 +333,12 @@ private:
         if (!m_canvas && m_y + p.height > m_bottom + kEps) {
             if (!atColumnTop(l)) {
                 if (l.keepGroup >= 0 && !l.save.atTop && !l.reprinting
-                    && l.save.page == int(m_doc.pages.size()) && l.save.column == l.column)
-                    throw KeepOverflow{&l};
+                    && l.save.page == int(m_doc.pages.size()) && l.save.column == l.column) {
+                    if (measureGroup(l) <= m_bottom - l.contentTop + kEps)
+                        throw KeepOverflow{&l};
+                    // Taller than a whole column: split where it stands.
+                    l.save.atTop = true;
+                }
                 newColumn(l);
             }
             if (m_y + p.height > m_bottom + kEps) {
@@ -461,6 +467,7 @@ private:
         const auto& groups = l.report.groups;
         const int n = int(groups.size());
         bool once = !l.pipe;
+        bool started = false;
         while (true) {
             if (l.pipe)
                 l.pipe->moveTo(l.pos);
@@ -472,6 +479,13 @@ private:
                     break;
                 }
             }
+            if (l.stopGroup >= 0 && started && changed <= l.stopGroup) {
+                for (int k = n - 1; k >= l.stopGroup; --k)
+                    if (l.groups[k].open)
+                        closeGroup(l, k);
+                return;
+            }
+            started = true;
             for (int k = n - 1; k >= changed; --k)
                 if (l.groups[k].open)
                     closeGroup(l, k);
@@ -543,6 +557,35 @@ private:
         l.groups[k].headerDone = false;
         if (l.keepGroup == k)
             l.keepGroup = -1;
+    }
+
+    // Height of the kept-together group from its start to its footer, laid
+    // out apart; the walk and the totals are left as they were.
+    double measureGroup(Level& l)
+    {
+        std::vector<double> calcs;
+        for (Calc* c : l.calcs)
+            calcs.push_back(c->value);
+        double height = 0;
+        {
+            Producer canvas(*this);
+            Level m(l.report, nullptr);
+            m.pipe = l.pipe;
+            m.columnWidth = l.columnWidth;
+            m.calcs = l.calcs;
+            m.groups = l.groups;
+            for (size_t k = l.keepGroup; k < m.groups.size(); ++k)
+                m.groups[k] = {};
+            m.pos = l.save.pos;
+            m.stopGroup = l.keepGroup;
+            canvas.m_stack.push_back(&m);
+            canvas.walk(m, l.report.band(Band::Kind::Detail));
+            height = canvas.m_y;
+        }
+        for (size_t i = 0; i < l.calcs.size(); ++i)
+            l.calcs[i]->value = calcs[i];
+        syncAll();
+        return height;
     }
 
     // The kept-together group overflowed its column: take back what it laid

@@ -104,6 +104,12 @@ TEST(Pagination, KeptTogetherLotMovesWholeUnlessTallerThanAColumn)
         else
             EXPECT_GT(columnsOfLot[name].size(), 1u);
     }
+    // The lot taller than a column is split where it stands, not moved first.
+    for (size_t i = 1; i < lot.size(); ++i)
+        if (lot[i].text == QStringLiteral("105") && lot[i - 1].text == QStringLiteral("104")) {
+            EXPECT_EQ(lot[i].page, lot[i - 1].page);
+            EXPECT_EQ(lot[i].column, lot[i - 1].column);
+        }
     // A moved lot leaves no empty column behind, and the lot counts are right.
     std::set<std::pair<int, int>> withRows;
     for (const auto& s : seq)
