@@ -108,3 +108,19 @@ TEST(GlobalForm, SeesKeysOfControlsAddedLater)
     QTest::keyClick(nested, Qt::Key_Return);
     EXPECT_TRUE(form.edit->hasFocus());
 }
+
+TEST(GlobalForm, LeavesKeysOfOwnedWindowsAlone)
+{
+    EnterForm form;
+    ASSERT_TRUE(test::showActive(&form));
+    // A window owned by the form (a preview, a search) keeps its own Enter.
+    QDialog owned(&form);
+    auto* first = new QLineEdit(&owned);
+    new QLineEdit(&owned);
+    ASSERT_TRUE(test::showActive(&owned));
+    QSignalSpy returned(first, &QLineEdit::returnPressed);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_EQ(returned.count(), 1);
+}
