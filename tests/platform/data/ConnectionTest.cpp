@@ -160,7 +160,18 @@ TEST(Connection, MissingOrForeignFileFailsClearlyAndCreatesNothing)
     EXPECT_TRUE(errorOf([&] { c.open(); }).contains("não é um banco de dados"));
     EXPECT_FALSE(c.isOpen());
     EXPECT_EQ(QFileInfo(text).size(), 4096);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+
+    // An empty file is a valid SQLite database, but not one of this module.
+    const QString empty = dir.filePath("vazio.db");
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    c.setDatabase("sqlite:" + empty);
+    EXPECT_TRUE(errorOf([&] { c.open(); }).contains("não é um banco de dados"));
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
 
 TEST(Connection, WrongPasswordFailsWithoutShowingIt)
