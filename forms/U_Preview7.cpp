@@ -231,7 +231,9 @@ void TCF_Preview7::showEvent(QShowEvent* event)
     }
     QDialog::showEvent(event);
     Executed = false;
+    // The list and the view agree also when the window is shown again.
     ComboBoxZoom->setCurrentIndex(ZoomPageWidth);
+    ppViewer1->setZoomMode(report::PageViewer::PageWidth);
     NumEdit1->setFocus(Qt::OtherFocusReason);
     // The box is the first focus stop: producing here as well covers a window
     // that opens without becoming active.
