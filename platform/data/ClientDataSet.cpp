@@ -122,6 +122,8 @@ QString valueText(const QVariant& value)
 
 // --- Field ---------------------------------------------------------------
 
+bool Field::isValid() const { return m_dataSet && m_column >= 0 && m_column < m_dataSet->fieldCount(); }
+
 QString Field::name() const { return isValid() ? m_dataSet->data().columns.at(m_column).name : QString(); }
 DataType Field::dataType() const { return isValid() ? m_dataSet->data().columns.at(m_column).type : DataType::Unknown; }
 QVariant Field::value() const { return isValid() ? m_dataSet->currentValue(m_column) : QVariant(); }
@@ -470,6 +472,8 @@ void ClientDataSet::setIndexFieldNames(const QString& names)
 {
     if (names == m_indexFieldNames)
         return;
+    if (m_open)
+        resolveFields(splitNames(names)); // a wrong name leaves the data set as it was
     m_indexFieldNames = names;
     if (m_open)
         setRows(std::move(m_data));
@@ -477,14 +481,22 @@ void ClientDataSet::setIndexFieldNames(const QString& names)
 
 void ClientDataSet::setMasterSource(ClientDataSet* master, const QString& masterFields)
 {
+    if (master == this)
+        throw Error(QStringLiteral("A data set cannot be its own master"));
+    if (master) {
+        // Check the names first: a wrong one leaves the link as it was.
+        const QStringList fields = splitNames(masterFields);
+        if (m_open && m_indexColumns.size() < fields.size())
+            resolveFields(fields);
+        if (master->isOpen())
+            master->resolveFields(fields);
+    }
     for (const auto& c : std::as_const(m_masterConnections))
         disconnect(c);
     m_masterConnections.clear();
     m_master = master;
     m_masterFields = master ? splitNames(masterFields) : QStringList();
     if (master) {
-        if (master == this)
-            throw Error(QStringLiteral("A data set cannot be its own master"));
         // Every change of the master's current row re-selects the detail rows.
         m_masterConnections = {
             connect(master, &ClientDataSet::cursorMoved, this, &ClientDataSet::onMasterMoved),

@@ -27,7 +27,7 @@ public:
     Field() = default;
     Field(const ClientDataSet* dataSet, int column) : m_dataSet(dataSet), m_column(column) {}
 
-    bool isValid() const { return m_dataSet && m_column >= 0; }
+    bool isValid() const;
     int index() const { return m_column; }
     QString name() const;
     DataType dataType() const;

@@ -104,6 +104,9 @@ TEST(ClientDataSet, IndexSortsStablyOnSeveralFieldsNullsFirst)
     ds.setIndexFieldNames("");
     EXPECT_EQ(column(ds, "ORIGEM"), (QList<QVariant>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_THROW(ds.setIndexFieldNames("CAMARA;NADA"), r08::Error);
+    EXPECT_TRUE(ds.isOpen());
+    EXPECT_EQ(ds.indexFieldNames(), "");
+    EXPECT_EQ(ds.recordCount(), 7);
 }
 
 TEST(ClientDataSet, DetailFollowsMaster)
