@@ -303,6 +303,8 @@ private:
         m_lotSequence.clear();
 
         for (const Line& line : m_lines) {
+            if (line.id == 2)
+                m_firstLotOfLine2 = m_lotSequence.value(line.company) + 1;
             const int lineAnimals = std::max(1, int(std::lround(animals * line.share)));
             perLine[line.id] = lineAnimals;
             const bool band = m_bandMode.value(line.company);
@@ -328,8 +330,9 @@ private:
                     lotId = ++m_lotId;
                     lotSequence = ++m_lotSequence[line.company];
                     lotDestination = m_random.chance(0.7) ? m_random.pick(m_qualifications).id : 6;
-                    // Now and then a lot is registered the day before its slaughter.
-                    const QDate lotDay = m_random.chance(0.04) ? day.addDays(-1) : day;
+                    // One lot of the second line on the second day was registered
+                    // the day before its slaughter.
+                    const QDate lotDay = dayIndex == 1 && line.id == 2 && lotSequence == m_firstLotOfLine2 ? day.addDays(-1) : day;
                     lote.row({lotId, m_orderId, lotSequence, dateText(lotDay), lotDestination});
                     lotSize = m_random.between(12, 45);
                     sequenceInLot = 0;
@@ -459,6 +462,7 @@ private:
     QList<QPair<int, QString>> m_reasons;
     QList<QPair<int, int>> m_properties;
     QMap<qint64, int> m_lotSequence;
+    int m_firstLotOfLine2 = 0;
     qint64 m_orderId = 0, m_lotId = 0, m_recordId = 0, m_diaId = 0, m_anomalyId = 0, m_openingId = 0;
 };
 
