@@ -57,7 +57,8 @@ void clickBy(ClickWay way, QToolButton* button)
     case ClickWay::Mouse: QTest::mouseClick(button, Qt::LeftButton); break;
     case ClickWay::AccessLetter:
         QTest::keyClick(button->window(), button->text().at(1).toLower().toLatin1(), Qt::AltModifier);
-        QTest::qWait(250); // an access letter animates the press before clicking
+        // An access letter animates the press before it clicks.
+        EXPECT_TRUE(QTest::qWaitFor([button] { return !button->isDown(); }, 5000));
         break;
     case ClickWay::Programmatic: button->click(); break;
     }
