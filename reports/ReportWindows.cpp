@@ -1,19 +1,17 @@
 #include "reports/ReportWindows.h"
 
 #include "platform/Error.h"
+#include "reports/U_RMapeamentoCamaraResfriamento.h"
 
 namespace r08 {
 
 QDialog* createMapeamentoWindow(int version, QWidget* owner)
 {
-    if (version != 6 && version != 8)
-        throw Error(QStringLiteral("Versão de relatório desconhecida: %1").arg(version));
-    auto* window = new QDialog(owner);
-    window->setObjectName(version == 6 ? QStringLiteral("F_RMapeamentoCamaraResfriamentoV6")
-                                       : QStringLiteral("F_RMapeamentoCamaraResfriamentoV8"));
-    window->setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
-    window->resize(508, 435);
-    return window;
+    switch (version) {
+    case 6: return new reports::TF_RMapeamentoCamaraResfriamentoV6(owner);
+    case 8: return new reports::TF_RMapeamentoCamaraResfriamentoV8(owner);
+    default: throw Error(QStringLiteral("Versão de relatório desconhecida: %1").arg(version));
+    }
 }
 
 } // namespace r08
