@@ -57,7 +57,8 @@ bool Connection::Private::isLost(const QSqlError& error) const
 QString Connection::Private::message(const QString& text) const
 {
     QString m = text.trimmed();
-    if (!password.isEmpty())
+    // A very short password would mangle ordinary words of the message.
+    if (password.size() >= 4)
         m.replace(password, QStringLiteral("****"));
     return m;
 }

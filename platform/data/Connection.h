@@ -50,7 +50,9 @@ public:
     bool isEmbedded() const;             // the database is "sqlite:..."
     const Dialect& dialect() const;      // of the database set, open or not
     const TypeMapping& typeMapping() const;
-    int fetchSize() const { return 300; } // rows per round trip where the driver has the setting
+    // Rows per round trip: given to Oracle as OCI_ATTR_PREFETCH_ROWS at opening;
+    // the embedded server reads in process and has no such setting.
+    int fetchSize() const { return 300; }
     quint64 sessionId() const;           // changes at every opening; 0 while never opened
     QString connectionName() const;      // the Qt SQL connection behind it
 
