@@ -4,6 +4,7 @@
 #include "platform/server/Schema.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -39,6 +40,8 @@ void createDatabaseFile(const QString& path, const Credentials& credentials, int
         throw Error(QStringLiteral("Informe a senha do usuário."));
     if (credentials.rolePassword.isEmpty())
         throw Error(QStringLiteral("Informe a senha do papel %1.").arg(kModuleRole));
+    if (!QFileInfo(path).absoluteDir().exists())
+        throw Error(QStringLiteral("A pasta do arquivo \"%1\" não existe.").arg(path));
     if (QFileInfo::exists(path) && !overwrite)
         throw Error(QStringLiteral("O arquivo \"%1\" já existe.").arg(path));
 
@@ -60,7 +63,8 @@ void createDatabaseFile(const QString& path, const Credentials& credentials, int
     }
     // rename replaces the target in one step, so a reader never sees half a file.
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(path).toStdString(), error);
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), error);
     if (error) {
         QFile::remove(temporary);
         throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path));
