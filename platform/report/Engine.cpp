@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 
+#include <coroutine>
+#include <exception>
+
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
@@ -19,7 +22,65 @@ constexpr double kInfinite = std::numeric_limits<double>::max() / 4;
 
 double toMm(Length l) { return l / 1000.0; }
 
-struct Cancelled {};
+// A step of the layout that may stop at the end of a page and be resumed.
+class [[nodiscard]] Task {
+public:
+    struct promise_type {
+        std::coroutine_handle<> continuation;
+        std::exception_ptr error;
+
+        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct Final {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept
+            {
+                auto next = h.promise().continuation;
+                return next ? next : std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        Final final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    explicit Task(Handle h) : m_h(h) {}
+    Task(Task&& o) noexcept : m_h(std::exchange(o.m_h, {})) {}
+    Task& operator=(Task&&) = delete;
+    ~Task()
+    {
+        if (m_h)
+            m_h.destroy();
+    }
+
+    bool await_ready() const noexcept { return false; }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept
+    {
+        m_h.promise().continuation = awaiting;
+        return m_h;
+    }
+    void await_resume() const
+    {
+        if (m_h.promise().error)
+            std::rethrow_exception(m_h.promise().error);
+    }
+
+    Handle handle() const { return m_h; }
+
+    // Runs a step that never stops at a page end (a block laid out apart).
+    void runToEnd()
+    {
+        m_h.resume();
+        if (!m_h.done())
+            throw std::logic_error("layout step stopped outside of a page flow");
+        await_resume();
+    }
+
+private:
+    Handle m_h;
+};
 
 // What a band (or a block sub-report) lays out: primitives relative to its
 // top-left corner, its height and the heights where it may be split.
@@ -112,21 +173,21 @@ SubReport* flowSubReport(const Band& b)
 class Producer {
 public:
     // A producer of pages.
-    Producer(Report& report, Document& doc, TextMetrics& metrics, const Progress& progress)
-        : m_doc(doc), m_metrics(metrics), m_progress(progress), m_main(&report),
+    Producer(Report& report, Document& doc, TextMetrics& metrics)
+        : m_doc(doc), m_metrics(metrics), m_main(&report),
           m_started(QDateTime::currentDateTime())
     {
     }
 
     // A producer of one block of unlimited height, inside another producer.
     explicit Producer(Producer& outer)
-        : m_doc(outer.m_doc), m_metrics(outer.m_metrics), m_progress(outer.m_progress), m_main(outer.m_main),
+        : m_doc(outer.m_doc), m_metrics(outer.m_metrics), m_main(outer.m_main),
           m_started(outer.m_started), m_outer(&outer), m_canvas(true), m_pageNo(outer.m_pageNo)
     {
         m_bottom = kInfinite;
     }
 
-    void run()
+    Task run()
     {
         Report& r = *m_main;
         m_doc.name = r.page.documentName;
@@ -142,8 +203,8 @@ public:
         main.columnWidth = toMm(r.page.printableWidth());
         m_mainLevel = &main;
         startPage();
-        runLevel(main);
-        finishPage();
+        co_await runLevel(main);
+        co_await finishPage();
         m_doc.complete = true;
     }
 
@@ -153,7 +214,7 @@ public:
         Level child(*s.child, nullptr);
         setColumns(child, s, 0);
         child.columnWidth = s.columnWidth > 0 ? toMm(s.columnWidth) : width;
-        runLevel(child);
+        runLevel(child).runToEnd();
         Placed out;
         out.items = std::move(m_canvasPage.items);
         out.height = std::max(m_y, child.maxBottom);
@@ -183,7 +244,7 @@ private:
             placeRaw(layoutBand(*header, *m_mainLevel, toMm(r.page.printableWidth())), toMm(r.page.marginLeft));
     }
 
-    void finishPage()
+    Task finishPage()
     {
         Report& r = *m_main;
         Band* footer = r.band(Band::Kind::PageFooter);
@@ -198,15 +259,14 @@ private:
             }
         }
         m_doc.fonts = m_metrics.fonts();
-        if (m_progress && !m_progress(m_doc, int(m_doc.pages.size())))
-            throw Cancelled{};
+        co_await PageDone{this};
     }
 
-    void newPage()
+    Task newPage()
     {
         if (m_canvas)
-            return;
-        finishPage();
+            co_return;
+        co_await finishPage();
         startPage();
         for (Level* l : m_stack) {
             l->areaTop = m_y;
@@ -217,17 +277,17 @@ private:
         }
     }
 
-    void newColumn(Level& l)
+    Task newColumn(Level& l)
     {
         if (m_canvas)
-            return;
+            co_return;
         flushRow(l);
         l.maxBottom = std::max(l.maxBottom, m_y);
         if (!l.across && l.column + 1 < l.columns()) {
             ++l.column;
             startColumn(l);
         } else {
-            newPage();
+            co_await newPage();
         }
     }
 
@@ -328,7 +388,7 @@ private:
         m_y += p.height;
     }
 
-    void place(const Placed& p, Level& l)
+    Task place(const Placed& p, Level& l)
     {
         if (!m_canvas && m_y + p.height > m_bottom + kEps) {
             if (!atColumnTop(l)) {
@@ -339,11 +399,11 @@ private:
                     // Taller than a whole column: split where it stands.
                     l.save.atTop = true;
                 }
-                newColumn(l);
+                co_await newColumn(l);
             }
             if (m_y + p.height > m_bottom + kEps) {
-                placeSplit(p, l);
-                return;
+                co_await placeSplit(p, l);
+                co_return;
             }
         }
         emitItems(p.items, l.columnX(), m_y, l.column);
@@ -357,7 +417,7 @@ private:
 
     // A band taller than the space of a fresh column: cut at its break heights
     // where possible, else at the column's end; always moves on.
-    void placeSplit(const Placed& p, Level& l)
+    Task placeSplit(const Placed& p, Level& l)
     {
         double offset = 0;
         while (true) {
@@ -365,7 +425,7 @@ private:
             if (p.height - offset <= avail + kEps || avail < 1.0) {
                 emitItems(p.items, l.columnX(), m_y - offset, l.column, offset);
                 m_y += p.height - offset;
-                return;
+                co_return;
             }
             const double limit = offset + avail;
             double cut = offset;
@@ -377,15 +437,15 @@ private:
             emitItems(p.items, l.columnX(), m_y - offset, l.column, offset, cut);
             m_y += cut - offset;
             offset = cut;
-            newColumn(l);
+            co_await newColumn(l);
         }
     }
 
-    void placeCell(const Placed& p, Level& l)
+    Task placeCell(const Placed& p, Level& l)
     {
         if (l.column == 0) {
             if (!m_canvas && m_y + p.height > m_bottom + kEps && !atColumnTop(l))
-                newColumn(l);
+                co_await newColumn(l);
             l.rowTop = m_y;
             l.rowHeight = 0;
         }
@@ -409,7 +469,7 @@ private:
         l.across = s.fill == SubReport::Fill::Across && l.columnLefts.size() > 1;
     }
 
-    void runLevel(Level& l)
+    Task runLevel(Level& l)
     {
         Report& r = l.report;
         l.calcs = calcsOf(r);
@@ -422,7 +482,7 @@ private:
             const double need = (columnHeader && columnHeader->visible ? toMm(columnHeader->height) : 0)
                 + (detail ? toMm(detail->height) : 0);
             if (m_y + need > m_bottom + kEps)
-                newPage();
+                co_await newPage();
         }
         m_stack.push_back(&l);
         l.areaTop = m_y;
@@ -430,20 +490,23 @@ private:
         l.column = 0;
         startColumn(l);
         if (Band* title = r.band(Band::Kind::Title))
-            printBand(*title, l);
+            co_await printBand(*title, l);
         l.contentTop = m_y;
         if (l.pipe)
             l.pipe->first();
         l.pos = 0;
         while (true) {
+            bool overflowed = false;
             try {
-                walk(l, detail);
-                break;
+                co_await walk(l, detail);
             } catch (const KeepOverflow& overflow) {
                 if (overflow.level != &l)
                     throw;
-                rollback(l);
+                overflowed = true;
             }
+            if (!overflowed)
+                break;
+            co_await rollback(l);
         }
         flushRow(l);
         // After the walk the data stands on its last record, as a data set
@@ -454,15 +517,15 @@ private:
         }
         if (Band* summary = r.band(Band::Kind::Summary)) {
             if (summary->newPage && !atColumnTop(l) && !l.parent)
-                newPage();
-            printBand(*summary, l);
+                co_await newPage();
+            co_await printBand(*summary, l);
         }
         flushRow(l);
         m_y = std::max(m_y, l.maxBottom);
         m_stack.pop_back();
     }
 
-    void walk(Level& l, Band* detail)
+    Task walk(Level& l, Band* detail)
     {
         const auto& groups = l.report.groups;
         const int n = int(groups.size());
@@ -482,19 +545,19 @@ private:
             if (l.stopGroup >= 0 && started && changed <= l.stopGroup) {
                 for (int k = n - 1; k >= l.stopGroup; --k)
                     if (l.groups[k].open)
-                        closeGroup(l, k);
-                return;
+                        co_await closeGroup(l, k);
+                co_return;
             }
             started = true;
             for (int k = n - 1; k >= changed; --k)
                 if (l.groups[k].open)
-                    closeGroup(l, k);
+                    co_await closeGroup(l, k);
             if (eof)
-                return;
+                co_return;
             for (int k = changed; k < n; ++k)
-                openGroup(l, k);
+                co_await openGroup(l, k);
             if (detail)
-                printDetail(l, *detail);
+                co_await printDetail(l, *detail);
             once = false;
             ++l.pos;
         }
@@ -507,12 +570,12 @@ private:
         return p ? p->value(g.breakField) : QVariant();
     }
 
-    void openGroup(Level& l, int k)
+    Task openGroup(Level& l, int k)
     {
         Group& g = *l.report.groups[k];
         flushRow(l);
         if (g.newPage && !atColumnTop(l)) {
-            newPage();
+            co_await newPage();
             if (l.pipe)
                 l.pipe->moveTo(l.pos);
         }
@@ -535,11 +598,11 @@ private:
             for (Calc* c : l.calcs)
                 l.save.calcs.push_back(c->value);
         }
-        printBand(*g.headerBand, l);
+        co_await printBand(*g.headerBand, l);
         state.headerDone = true;
     }
 
-    void closeGroup(Level& l, int k)
+    Task closeGroup(Level& l, int k)
     {
         Group& g = *l.report.groups[k];
         flushRow(l);
@@ -549,7 +612,7 @@ private:
             l.pos -= 1;
         if (l.pipe)
             l.pipe->moveTo(l.pos);
-        printBand(*g.footerBand, l);
+        co_await printBand(*g.footerBand, l);
         l.pos = pos;
         if (l.pipe)
             l.pipe->moveTo(l.pos);
@@ -579,7 +642,7 @@ private:
             m.pos = l.save.pos;
             m.stopGroup = l.keepGroup;
             canvas.m_stack.push_back(&m);
-            canvas.walk(m, l.report.band(Band::Kind::Detail));
+            canvas.walk(m, l.report.band(Band::Kind::Detail)).runToEnd();
             height = canvas.m_y;
         }
         for (size_t i = 0; i < l.calcs.size(); ++i)
@@ -590,7 +653,7 @@ private:
 
     // The kept-together group overflowed its column: take back what it laid
     // out and start it again at the top of the next column or page.
-    void rollback(Level& l)
+    Task rollback(Level& l)
     {
         auto& items = page().items;
         items.resize(std::min(items.size(), l.save.items));
@@ -604,10 +667,10 @@ private:
         l.keepGroup = -1;
         if (l.pipe)
             l.pipe->moveTo(l.pos);
-        newColumn(l);
+        co_await newColumn(l);
     }
 
-    void printDetail(Level& l, Band& detail)
+    Task printDetail(Level& l, Band& detail)
     {
         if (detail.beforePrint) {
             detail.beforePrint(detail);
@@ -623,46 +686,47 @@ private:
             }
         }
         if (!detail.visible)
-            return;
+            co_return;
         if (flowSubReport(detail)) {
-            printFlowBand(detail, l);
-            return;
+            co_await printFlowBand(detail, l);
+            co_return;
         }
-        Placed p = layoutBand(detail, l, l.columnWidth);
+        const Placed p = layoutBand(detail, l, l.columnWidth);
         if (l.across)
-            placeCell(p, l);
+            co_await placeCell(p, l);
         else
-            place(p, l);
+            co_await place(p, l);
     }
 
-    void printBand(Band& b, Level& l)
+    Task printBand(Band& b, Level& l)
     {
         if (b.beforePrint) {
             b.beforePrint(b);
             syncAll();
         }
         if (!b.visible)
-            return;
+            co_return;
         if (flowSubReport(b)) {
-            printFlowBand(b, l);
-            return;
+            co_await printFlowBand(b, l);
+            co_return;
         }
-        place(layoutBand(b, l, l.columnWidth), l);
+        const Placed p = layoutBand(b, l, l.columnWidth);
+        co_await place(p, l);
     }
 
     // A band holding a sub-report that runs on over pages: what lies above the
     // sub-report prints first, then the child report flows, then the band's
     // space below the sub-report.
-    void printFlowBand(Band& b, Level& l)
+    Task printFlowBand(Band& b, Level& l)
     {
         SubReport& s = *flowSubReport(b);
         Placed prefix = layoutBand(b, l, l.columnWidth, &s);
         prefix.height = toMm(s.box.top);
         prefix.breaks.clear();
-        place(prefix, l);
+        co_await place(prefix, l);
         Level child(*s.child, &l);
         setColumns(child, s, l.columnX() + toMm(s.box.left));
-        runLevel(child);
+        co_await runLevel(child);
         m_y += std::max(0.0, toMm(b.height - s.box.bottom()));
     }
 
@@ -934,9 +998,20 @@ private:
         return r;
     }
 
+    // Ends a step of the production: the page just finished is complete.
+    struct PageDone {
+        Producer* producer;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { producer->m_suspended = h; }
+        void await_resume() const noexcept {}
+    };
+
+public:
+    std::coroutine_handle<> m_suspended;
+
+private:
     Document& m_doc;
     TextMetrics& m_metrics;
-    const Progress& m_progress;
     Report* m_main;
     QDateTime m_started;
     Producer* m_outer = nullptr;
@@ -952,17 +1027,43 @@ private:
 
 } // namespace
 
-bool produce(Report& report, Document& document, const Progress& progress)
-{
+struct Production::Private {
+    Private(Report& report, Document& document) : producer(report, document, metrics), root(producer.run()) {}
     TextMetrics metrics;
-    Producer producer(report, document, metrics, progress);
-    try {
-        producer.run();
-    } catch (const Cancelled&) {
-        document.fonts = metrics.fonts();
+    Producer producer;
+    Task root;
+};
+
+Production::Production(Report& report, Document& document) : d(std::make_unique<Private>(report, document)) {}
+
+Production::~Production() = default;
+
+bool Production::finished() const { return d->root.handle().done(); }
+
+bool Production::nextPage()
+{
+    if (finished())
+        return false;
+    std::coroutine_handle<> resume = d->producer.m_suspended ? d->producer.m_suspended : d->root.handle();
+    d->producer.m_suspended = {};
+    resume.resume();
+    if (d->root.handle().done()) {
+        d->root.await_resume();  // a failure of the report's events surfaces here
         return false;
     }
     return true;
+}
+
+bool produce(Report& report, Document& document, const Progress& progress)
+{
+    Production production(report, document);
+    int pages = 0;
+    while (production.nextPage()) {
+        ++pages;
+        if (progress && !progress(document, pages))
+            return false;
+    }
+    return document.complete;
 }
 
 std::unique_ptr<Document> produce(Report& report, const Progress& progress)

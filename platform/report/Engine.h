@@ -8,6 +8,27 @@
 
 namespace r08::report {
 
+// A production under way, one page at a time: the caller can show the pages
+// as they come, keep its window alive and stop after any page. The report and
+// the document must outlive it.
+class Production {
+public:
+    Production(Report& report, Document& document);
+    ~Production();
+    Production(const Production&) = delete;
+    Production& operator=(const Production&) = delete;
+
+    // Lays out the next page and appends it to the document; false once the
+    // report has ended (the document is then complete). Failures of the
+    // report's events propagate as they are.
+    bool nextPage();
+    bool finished() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 // Called after every finished page with the pages so far; returning false
 // cancels the production.
 using Progress = std::function<bool(const Document& document, int pagesDone)>;

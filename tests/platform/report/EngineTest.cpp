@@ -1,5 +1,7 @@
 #include "ReportFixtures.h"
 
+#include "platform/Error.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -63,14 +65,18 @@ TEST(Pagination, NewspaperColumnsPrintEveryRowOnceWithHeadersOnEveryPageAndColum
             used += columnsUsed.count({p, c});
         EXPECT_EQ(int(titles.size()), used) << "page " << p;
         for (const Primitive* t : titles) {
-            for (const auto& s : seq)
-                if (s.page == p && s.column == t->column)
+            for (const auto& s : seq) {
+                if (s.page == p && s.column == t->column) {
                     EXPECT_LT(t->rect.top(), s.top);
+                }
+            }
         }
         // Nothing of the body runs into the footer.
-        for (const auto& s : seq)
-            if (s.page == p)
+        for (const auto& s : seq) {
+            if (s.page == p) {
                 EXPECT_LE(s.item->rect.bottom(), 210 - 6.35 - 8 + kEps);
+            }
+        }
     }
     // The chamber header of every page names the chamber its rows belong to,
     // and the second chamber starts on a page of its own.
@@ -187,6 +193,52 @@ TEST(Pagination, BandTallerThanAPageStillEnds)
     EXPECT_EQ(placements(*doc, QStringLiteral("top")).size(), 2u);
     EXPECT_EQ(placements(*doc, QStringLiteral("deep")).size(), 2u);
     EXPECT_LT(doc->pages.size(), 20u);
+}
+
+TEST(Pagination, ProductionMakesOnePagePerStepAndEventFailuresPropagate)
+{
+    ChamberReport r({{50, 50, 50, 50, 50, 50}}, 1);
+    Document doc;
+    size_t fullPages = 0;
+    {
+        Production production(r.report, doc);
+        ASSERT_TRUE(production.nextPage());
+        EXPECT_EQ(doc.pages.size(), 1u);
+        EXPECT_EQ(r.pageEvents, 1);
+        ASSERT_TRUE(production.nextPage());
+        EXPECT_EQ(doc.pages.size(), 2u);
+        EXPECT_FALSE(doc.complete);
+        int steps = 2;
+        while (production.nextPage())
+            ++steps;
+        EXPECT_EQ(steps, int(doc.pages.size()));
+        EXPECT_TRUE(doc.complete);
+        EXPECT_TRUE(production.finished());
+        fullPages = doc.pages.size();
+    }
+    // A failing event on the third page ends the run with its own error.
+    r.report.band(Band::Kind::PageHeader)->beforePrint = [&](Band&) {
+        if (++r.pageEvents > 2)
+            throw r08::Error(QStringLiteral("falha na consulta"));
+    };
+    r.pageEvents = 0;
+    try {
+        produce(r.report);
+        FAIL() << "no error";
+    } catch (const r08::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("falha na consulta"));
+    }
+    // Stopped halfway: nothing left behind that a new run trips over.
+    r.report.band(Band::Kind::PageHeader)->beforePrint = {};
+    Document partial;
+    {
+        Production abandoned(r.report, partial);
+        abandoned.nextPage();
+    }
+    const auto again = produce(r.report);
+    EXPECT_TRUE(again->complete);
+    EXPECT_EQ(again->pages.size(), fullPages);
+    expectEveryRowOnceInOrder(*again, 300);
 }
 
 TEST(Pagination, CancelKeepsThePagesMadeSoFar)

@@ -61,8 +61,9 @@ TEST(Layout, WrappedTextStretchesTheRowAndPushesTheNextOne)
         // Box and rule take the row's height; the text stays inside it.
         EXPECT_NEAR(rules[i].item->rect.height(), boxes[i].item->rect.height(), kTol);
         EXPECT_LE(texts[i].item->rect.bottom(), boxes[i].item->rect.bottom() + kTol);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(boxes[i].top, boxes[i - 1].item->rect.bottom(), kTol);
+        }
     }
     // Every word printed, none lost to the wrapping.
     EXPECT_EQ(texts[0].text.split(QRegularExpression(QStringLiteral("\\s+"))).join(u' '), longText);
