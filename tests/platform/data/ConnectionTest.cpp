@@ -94,8 +94,11 @@ TEST(Connection, RunsTranslatedStatementsWithTypedParameters)
     EXPECT_TRUE(rows.value(0, 2).isNull());
     EXPECT_EQ(rows.value(0, 0).typeId(), QMetaType::LongLong);
 
-    // Database errors carry the database's text.
+    // Database errors carry the database's text, never the password.
     EXPECT_TRUE(errorOf([&] { single(c, "SELECT X FROM NAO_EXISTE"); }).contains("NAO_EXISTE"));
+    const QString echoed = errorOf([&] { single(c, "SELECT X FROM \"" + db.password() + "\""); });
+    EXPECT_TRUE(echoed.contains("****"));
+    EXPECT_FALSE(echoed.contains(db.password()));
 
     c.close();
     EXPECT_FALSE(c.isOpen());
