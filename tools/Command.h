@@ -23,5 +23,6 @@ inline constexpr int kExitUsage = 2;
 
 int initDb(const QStringList& arguments);
 int demoDb(const QStringList& arguments);
+int exportReport(const QStringList& arguments);
 
 } // namespace r08::tool

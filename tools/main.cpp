@@ -1,9 +1,11 @@
 #include "platform/Error.h"
 #include "tools/Command.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <iterator>
+#include <memory>
 
 namespace r08::tool {
 
@@ -25,6 +27,7 @@ namespace {
 const Command kCommands[] = {
     {"init-db", "cria um banco de dados vazio do módulo", initDb},
     {"demo-db", "cria um banco de dados de demonstração", demoDb},
+    {"export", "gera o relatório R08 em PDF, sem janela", exportReport},
 };
 
 void usage(QTextStream& stream)
@@ -43,7 +46,12 @@ void usage(QTextStream& stream)
 int main(int argc, char** argv)
 {
     using namespace r08::tool;
-    QCoreApplication app(argc, argv);
+    // The export runs the request window's own code off screen; the other
+    // commands need no windows at all.
+    const bool widgets = argc > 1 && qstrcmp(argv[1], "export") == 0;
+    if (widgets)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(widgets ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("r08"));
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
