@@ -77,6 +77,7 @@ bool PageViewer::produce()
     d->page = 0;
     d->cachePage = -1;
     setStatus(this, d->status, QStringLiteral("Gerando o relatório..."));
+    QApplication::setOverrideCursor(Qt::BusyCursor);
     QElapsedTimer tick;
     tick.start();
     bool done = false;
@@ -95,12 +96,14 @@ bool PageViewer::produce()
             return !d->cancel;
         });
     } catch (...) {
+        QApplication::restoreOverrideCursor();
         d->producing = false;
         setStatus(this, d->status, QStringLiteral("Erro ao gerar o relatório."));
         updateScrollBars();
         viewport()->update();
         throw;
     }
+    QApplication::restoreOverrideCursor();
     d->producing = false;
     d->produced = done;
     updateScrollBars();

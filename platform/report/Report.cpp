@@ -104,4 +104,19 @@ Band* Report::findBand(const QString& wanted) const
     return found;
 }
 
+Group* Report::findGroup(const QString& wanted) const
+{
+    for (const auto& g : groups)
+        if (g->name == wanted)
+            return g.get();
+    Group* found = nullptr;
+    forEachBand(*this, [&](const Band& b) {
+        for (const auto& e : b.elements) {
+            if (!found && e->kind() == Element::Kind::SubReport)
+                found = static_cast<SubReport*>(e.get())->child->findGroup(wanted);
+        }
+    });
+    return found;
+}
+
 } // namespace r08::report

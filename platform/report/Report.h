@@ -263,6 +263,7 @@ public:
     Element* find(const QString& name) const;
     template <class T> T* findAs(const QString& name) const { return dynamic_cast<T*>(find(name)); }
     Band* findBand(const QString& name) const;
+    Group* findGroup(const QString& name) const;
 
     QString name;
     PageSetup page;

@@ -138,44 +138,79 @@ TEST(Pagination, EventReopeningTheWalkedDataSetDoesNotRestartTheWalk)
     expectEveryRowOnceInOrder(*doc, 250);
 }
 
-TEST(Pagination, ReprintedLotHeaderOpensEveryPageTheLotContinuesOn)
+TEST(Pagination, ReprintedLotHeaderOpensEveryPageAndColumnTheLotContinuesOn)
 {
-    const std::vector<std::vector<int>> lots{{20, 150, 30}};
-    ChamberReport r(lots, 1);
-    r.lotGroup->reprintHeader = true;
-    r.lotGroup->header().height = mm(9.26);
-    r.lotGroup->header().add<DBText>(QStringLiteral("lotTitle"), Box{0, mm(2), mm(20), mm(4)}, &r.rows,
-                                     QStringLiteral("LOT"));
-    const auto doc = produce(r.report);
-    expectEveryRowOnceInOrder(*doc, 200);
+    for (const int columns : {1, 2}) {
+        SCOPED_TRACE(columns);
+        const std::vector<std::vector<int>> lots{{20, 150, 30}};
+        ChamberReport r(lots, columns);
+        r.lotGroup->reprintHeader = true;
+        r.lotGroup->header().height = mm(9.26);
+        r.lotGroup->header().add<DBText>(QStringLiteral("lotTitle"), Box{0, mm(2), mm(20), mm(4)}, &r.rows,
+                                         QStringLiteral("LOT"));
+        const auto doc = produce(r.report);
+        expectEveryRowOnceInOrder(*doc, 200);
 
-    const auto titles = placements(*doc, QStringLiteral("lotTitle"));
-    const auto rows = placements(*doc, QStringLiteral("lot"));
-    // Each page's first row sits right under a title naming its own lot.
-    std::map<int, Placement> firstRow;
-    for (const auto& row : rows)
-        if (!firstRow.count(row.page))
-            firstRow.emplace(row.page, row);
-    for (const auto& [page, row] : firstRow) {
-        const Primitive* title = doc->pages[page - 1].find(QStringLiteral("lotTitle"));
-        ASSERT_TRUE(title) << "page " << page;
-        EXPECT_EQ(title->text, row.text);
-        EXPECT_LT(title->rect.top(), row.top);
+        // The first row of every column sits under a title naming its own lot,
+        // the first title of that column.
+        const auto titles = placements(*doc, QStringLiteral("lotTitle"));
+        const auto rows = placements(*doc, QStringLiteral("lot"));
+        std::map<std::pair<int, int>, Placement> firstRow, firstTitle;
+        for (const auto& row : rows)
+            firstRow.try_emplace({row.page, row.column}, row);
+        for (const auto& t : titles)
+            firstTitle.try_emplace({t.page, t.column}, t);
+        int continuations = 0;
+        QString previousLot;
+        for (const auto& [where, row] : firstRow) {
+            ASSERT_TRUE(firstTitle.count(where)) << "page " << where.first << " column " << where.second;
+            const Placement& title = firstTitle.at(where);
+            EXPECT_EQ(title.text, row.text);
+            EXPECT_LT(title.top, row.top);
+            if (row.text == previousLot)
+                ++continuations;
+            for (const auto& x : rows)
+                if (std::make_pair(x.page, x.column) == where)
+                    previousLot = x.text;
+        }
+        // Once per lot plus once per column a lot continues in: nowhere else.
+        EXPECT_GE(continuations, 1);
+        EXPECT_EQ(int(titles.size()), 3 + continuations);
     }
-    // Once per lot plus once per page a lot continues on: nowhere else.
-    std::set<QString> lotsSeen;
-    int continuations = 0;
-    QString previous;
-    for (const auto& [page, row] : firstRow) {
-        if (row.text == previous)
-            ++continuations;
-        previous = rows.back().text;
-        for (const auto& x : rows)
-            if (x.page == page)
-                previous = x.text;
-    }
-    EXPECT_EQ(int(titles.size()), 3 + continuations);
-    EXPECT_GE(continuations, 1);
+}
+
+TEST(Events, RunInTheirOrderAndCanChangeWhatPrints)
+{
+    MemoryPipeline data({QStringLiteral("N")}, {{1}, {2}, {3}});
+    Report report(QStringLiteral("r"), &data);
+    QStringList order;
+    report.beforePrint = [&](Report&) { order << "report"; };
+    Band& header = report.addBand(Band::Kind::PageHeader, QStringLiteral("header"), mm(10));
+    header.beforePrint = [&](Band&) { order << "page"; };
+    Band& detail = report.addBand(Band::Kind::Detail, QStringLiteral("detail"), mm(90));
+    auto& n = detail.add<DBText>(QStringLiteral("n"), Box{0, 0, mm(20), mm(4)}, &data, QStringLiteral("N"));
+    detail.beforePrint = [&](Band&) {
+        const int v = data.value(QStringLiteral("N")).toInt();
+        order << QStringLiteral("row%1").arg(v);
+        n.color = v == 2 ? Qt::red : Qt::black;
+        n.visible = v != 3;
+    };
+    Band& summary = report.addBand(Band::Kind::Summary, QStringLiteral("summary"), mm(10));
+    summary.beforePrint = [&](Band& b) {
+        order << "summary";
+        b.visible = false;
+    };
+    summary.add<Label>(QStringLiteral("never"), Box{0, 0, mm(10), mm(4)}, QStringLiteral("x"));
+    Band& footer = report.addBand(Band::Kind::PageFooter, QStringLiteral("footer"), mm(10));
+    footer.beforePrint = [&](Band&) { order << "footer"; };
+
+    const auto doc = produce(report);
+    EXPECT_EQ(order, (QStringList{"report", "page", "row1", "row2", "row3", "footer", "page", "summary", "footer"}));
+    const auto printed = placements(*doc, QStringLiteral("n"));
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0].item->color, QColor(Qt::black));
+    EXPECT_EQ(printed[1].item->color, QColor(Qt::red));
+    EXPECT_TRUE(placements(*doc, QStringLiteral("never")).empty());
 }
 
 TEST(Pagination, BandTallerThanAPageStillEnds)

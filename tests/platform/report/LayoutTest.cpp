@@ -245,3 +245,57 @@ TEST(Layout, CellsAcrossFillRowsOfEightAndTheHeaderGrowsWithThem)
         EXPECT_NEAR(doc->pages[0].find(QStringLiteral("below"))->rect.top(), 6.35 + 17.463 + growth, kTol);
     }
 }
+
+TEST(Layout, ImagesFillOrFitTheirBox)
+{
+    QImage wide(200, 100, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    struct Case {
+        bool stretch, keepAspect, center;
+        QRectF expected;  // relative to the box at (10, 10), 40 x 40
+    } cases[] = {
+        {true, false, true, {0, 0, 40, 40}},
+        {true, true, true, {0, 10, 40, 20}},
+        {true, true, false, {0, 0, 40, 20}},
+        {false, true, false, {0, 0, 200 * 25.4 / 96, 100 * 25.4 / 96}},
+    };
+    for (const Case& c : cases) {
+        Report report(QStringLiteral("r"));
+        Band& band = report.addBand(Band::Kind::Title, QStringLiteral("t"), mm(60));
+        auto& image = band.add<Image>(QStringLiteral("logo"), Box{mm(10), mm(10), mm(40), mm(40)});
+        image.image = wide;
+        image.stretch = c.stretch;
+        image.keepAspect = c.keepAspect;
+        image.center = c.center;
+        const auto doc = produce(report);
+        const Primitive* p = doc->pages[0].find(QStringLiteral("logo"));
+        ASSERT_TRUE(p);
+        const QRectF got = p->rect.translated(-6.35 - 10, -6.35 - 10);
+        EXPECT_NEAR(got.left(), c.expected.left(), 1e-6);
+        EXPECT_NEAR(got.top(), c.expected.top(), 1e-6);
+        EXPECT_NEAR(got.width(), c.expected.width(), 1e-6);
+        EXPECT_NEAR(got.height(), c.expected.height(), 1e-6);
+    }
+}
+
+TEST(Layout, ElementsAndBandsAreFoundByNameAtAnyDepth)
+{
+    Report report(QStringLiteral("r"));
+    Band& band = report.addBand(Band::Kind::Summary, QStringLiteral("ppSummaryBand4"), mm(10));
+    auto& sub = band.add<SubReport>(QStringLiteral("ppSubReport5"), Box{});
+    Band& inner = sub.report().addBand(Band::Kind::Summary, QStringLiteral("ppSummaryBand5"), mm(10));
+    auto& region = inner.add<Region>(QStringLiteral("ppRegionAssinatura"), Box{});
+    auto& label = region.add<Label>(QStringLiteral("ppLabel17"), Box{}, QStringLiteral("x"));
+    Group& g = sub.report().addGroup(QStringLiteral("ppGroup1"), QStringLiteral("LOT"));
+    auto& calc = g.footer().add<Calc>(QStringLiteral("ppDBCalc1"), Box{}, Calc::Op::Count);
+
+    EXPECT_EQ(report.findAs<Label>(QStringLiteral("ppLabel17")), &label);
+    EXPECT_EQ(report.findAs<Region>(QStringLiteral("ppRegionAssinatura")), &region);
+    EXPECT_EQ(report.findAs<Calc>(QStringLiteral("ppDBCalc1")), &calc);
+    EXPECT_EQ(report.find(QStringLiteral("ppSubReport5")), &sub);
+    EXPECT_EQ(report.findAs<Label>(QStringLiteral("ppDBCalc1")), nullptr);
+    EXPECT_EQ(report.find(QStringLiteral("nothing")), nullptr);
+    EXPECT_EQ(report.findBand(QStringLiteral("ppSummaryBand5")), &inner);
+    EXPECT_EQ(report.findBand(QStringLiteral("ppSummaryBand4")), &band);
+    EXPECT_EQ(report.findGroup(QStringLiteral("ppGroup1")), &g);
+}
