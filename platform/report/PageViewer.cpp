@@ -153,7 +153,6 @@ PageViewer::ZoomMode PageViewer::zoomMode() const { return d->mode; }
 void PageViewer::setZoomPercentage(int percent)
 {
     d->percent = std::clamp(percent, 1, 1000);
-    d->mode = Percentage;
     updateScrollBars();
     viewport()->update();
 }

@@ -47,8 +47,8 @@ public:
     int absolutePageNo() const;
     int pageCount() const;
 
-    // Zoom. The percentage is kept for the Percentage mode; 100 % shows the page
-    // at its physical size on the screen.
+    // Zoom. The percentage is kept for the Percentage mode (setting it does not
+    // change the mode); 100 % shows the page at its physical size on the screen.
     void setZoomMode(ZoomMode mode);
     ZoomMode zoomMode() const;
     void setZoomPercentage(int percent);

@@ -124,7 +124,8 @@ TEST(PageViewer, ProducesNavigatesZoomsAndScrolls)
     viewer.setZoomMode(PageViewer::WholePage);
     EXPECT_LE(viewer.scale() * 210, viewer.viewport()->height() - 2 * viewer.deadSpace() + 1);
     viewer.setZoomPercentage(100);
-    EXPECT_EQ(viewer.zoomMode(), PageViewer::Percentage);
+    EXPECT_EQ(viewer.zoomMode(), PageViewer::WholePage);
+    viewer.setZoomMode(PageViewer::Percentage);
     EXPECT_NEAR(viewer.scale(), viewer.logicalDpiX() / 25.4, 1e-9);
 
     viewer.setZoomPercentage(150);
