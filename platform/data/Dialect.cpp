@@ -4,6 +4,7 @@
 #include "platform/server/EmbeddedServer.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QTime>
 
@@ -162,20 +163,6 @@ public:
                 out += t.text(m_sql);
                 continue;
             }
-            // LISTAGG(x, sep) WITHIN GROUP (ORDER BY ...): GROUP_CONCAT has no
-            // ordering clause, and the lists the module builds promise no order.
-            if (isWord(i, "WITHIN") && isWord(nextSig(i + 1), "GROUP")
-                && isSymbol(nextSig(nextSig(i + 1) + 1), '(')) {
-                int k = nextSig(nextSig(i + 1) + 1);
-                for (int depth = 0; k < m_tokens.size(); ++k) {
-                    if (isSymbol(k, '('))
-                        ++depth;
-                    else if (isSymbol(k, ')') && --depth == 0)
-                        break;
-                }
-                i = k;
-                continue;
-            }
             if (i == firstSig && isWord(i, "DELETE")) {
                 out += t.text(m_sql);
                 const int n = nextSig(i + 1);
@@ -317,10 +304,87 @@ private:
         if (!afterDot && call && word.compare(QLatin1String("NVL"), Qt::CaseInsensitive) == 0)
             out += QLatin1String("IFNULL");
         else if (!afterDot && call && word.compare(QLatin1String("LISTAGG"), Qt::CaseInsensitive) == 0)
-            out += QLatin1String("GROUP_CONCAT");
+            return rewriteListagg(i, after, out);
         else
             out += word;
         return i;
+    }
+
+    // Index of the ')' that closes the '(' at open, or -1.
+    int closingParen(int open) const
+    {
+        int depth = 0;
+        for (int k = open; k < m_tokens.size(); ++k) {
+            if (isSymbol(k, '('))
+                ++depth;
+            else if (isSymbol(k, ')') && --depth == 0)
+                return k;
+        }
+        return -1;
+    }
+
+    // The top-level comma-separated parts of the tokens (from, to), as text.
+    QStringList splitList(int from, int to) const
+    {
+        QStringList parts;
+        int depth = 0;
+        qsizetype start = m_tokens[from].start;
+        for (int k = from; k < to; ++k) {
+            if (isSymbol(k, '('))
+                ++depth;
+            else if (isSymbol(k, ')'))
+                --depth;
+            else if (depth == 0 && isSymbol(k, ',')) {
+                parts.append(m_sql.mid(start, m_tokens[k].start - start));
+                start = m_tokens[k].start + 1;
+            }
+        }
+        parts.append(m_sql.mid(start, m_tokens[to].start - start));
+        return parts;
+    }
+
+    QString sub(const QString& sql) const { return Rewriter(sql, m_schemas).run().trimmed(); }
+
+    // LISTAGG(x [, sep]) [WITHIN GROUP (ORDER BY k [ASC|DESC], ...)] becomes
+    // LISTAGG_ORDERED(x, sep, k, 1|-1, ...), an aggregate the connection
+    // registers: SQLite's GROUP_CONCAT takes no ordering.
+    int rewriteListagg(int word, int open, QString& out) const
+    {
+        const int close = closingParen(open);
+        if (close < 0 || close == nextSig(open + 1)) {
+            out += m_tokens[word].text(m_sql);
+            return word;
+        }
+        const QStringList args = splitList(open + 1, close);
+        QString result = QLatin1String("LISTAGG_ORDERED(") + sub(args.value(0)) + QLatin1String(", ")
+            + (args.size() > 1 ? sub(args.at(1)) : QStringLiteral("NULL"));
+        int last = close;
+        const int within = nextSig(close + 1);
+        const int group = nextSig(within + 1);
+        const int paren = nextSig(group + 1);
+        if (isWord(within, "WITHIN") && isWord(group, "GROUP") && isSymbol(paren, '(')) {
+            const int end = closingParen(paren);
+            const int order = nextSig(paren + 1);
+            const int by = nextSig(order + 1);
+            if (end < 0 || !isWord(order, "ORDER") || !isWord(by, "BY")) {
+                out += m_tokens[word].text(m_sql);
+                return word;
+            }
+            for (QString key : splitList(by + 1, end)) {
+                key = key.trimmed();
+                int direction = 1;
+                static const QRegularExpression suffix(QStringLiteral("\\s+(ASC|DESC)$"),
+                                                       QRegularExpression::CaseInsensitiveOption);
+                if (const auto m = suffix.match(key); m.hasMatch()) {
+                    direction = m.captured(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 ? -1 : 1;
+                    key.truncate(m.capturedStart());
+                }
+                result += QLatin1String(", ") + sub(key) + QLatin1String(", ") + QString::number(direction);
+            }
+            last = end;
+        }
+        out += result + QLatin1Char(')');
+        return last;
     }
 
     // SET ROLE r IDENTIFIED BY p  ->  SELECT SET_ROLE('r', 'p')

@@ -105,6 +105,27 @@ TEST(Connection, RunsTranslatedStatementsWithTypedParameters)
     EXPECT_EQ(errorOf([&] { sel.fetchAll(); }), "A conexão com o banco de dados não está aberta.");
 }
 
+TEST(Connection, OrderedListsAggregateInTheRequestedOrder)
+{
+    FixtureBuilder db;
+    db.exec("CREATE TABLE L (G INTEGER, V TEXT, K INTEGER)");
+    db.exec("INSERT INTO L VALUES (1, 'c', 30), (1, 'a', 10), (1, NULL, 5), (1, 'b', NULL), (1, 'd', 10), "
+            "(2, 'x', 1)");
+    Connection c;
+    connectTo(c, db);
+    struct Case {
+        const char* sql;
+        QVariant expected;
+    } cases[] = {
+        {"SELECT LISTAGG(V, ',') WITHIN GROUP (ORDER BY K) FROM L WHERE G = 1", "a,d,c,b"},
+        {"SELECT LISTAGG(V, '; ') WITHIN GROUP (ORDER BY K DESC, V DESC) FROM L WHERE G = 1", "b; c; d; a"},
+        {"SELECT LISTAGG(V) WITHIN GROUP (ORDER BY V) FROM L WHERE G = 1", "abcd"},
+        {"SELECT LISTAGG(V, ',') WITHIN GROUP (ORDER BY K) FROM L WHERE G = 9", QVariant()},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(single(c, k.sql), k.expected) << k.sql;
+}
+
 TEST(Connection, DeliversColumnsByTheTypeMappingRules)
 {
     FixtureBuilder db;

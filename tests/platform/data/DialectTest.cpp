@@ -51,9 +51,12 @@ TEST(SqliteDialect, TranslatesTokenByToken)
         {"SET ROLE VORNA_USER IDENTIFIED BY SENHA123;", "SELECT SET_ROLE('VORNA_USER', 'SENHA123')"},
         // NVL only as a call
         {"SELECT NVL(A, '') || nvl (B, '') NVL FROM T", "SELECT IFNULL(A, '') || IFNULL (B, '') NVL FROM T"},
-        // LISTAGG loses its ordering clause
+        // LISTAGG keeps its ordering as arguments of an ordered aggregate
         {"SELECT LISTAGG(TO_CHAR(N), ',') WITHIN GROUP (ORDER BY N) FROM T",
-         "SELECT GROUP_CONCAT(TO_CHAR(N), ',')  FROM T"},
+         "SELECT LISTAGG_ORDERED(TO_CHAR(N), ',', N, 1) FROM T"},
+        {"SELECT NVL(SUBSTR(listagg(NVL(A.X, ''), ', ') within group (order by A.P desc, f(A.Q, 1)), 1, 9), '-')",
+         "SELECT IFNULL(SUBSTR(LISTAGG_ORDERED(IFNULL(A.X, ''), ', ', A.P, -1, f(A.Q, 1), 1), 1, 9), '-')"},
+        {"SELECT LISTAGG(X) FROM T", "SELECT LISTAGG_ORDERED(X, NULL) FROM T"},
         // literals, quoted names and comments are untouched; placeholders stay
         {"SELECT 'VORNA.PKG.X(' , \"SYSDATE\" FROM T -- USER NVL(\n/* VORNA.T SYSDATE */ WHERE A = :SYSDATE",
          "SELECT 'VORNA.PKG.X(' , \"SYSDATE\" FROM T -- USER NVL(\n/* VORNA.T SYSDATE */ WHERE A = :SYSDATE"},
