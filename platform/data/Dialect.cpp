@@ -138,7 +138,7 @@ public:
         if (QString role; rewriteSetRole(role))
             return role;
         const int firstSig = nextSig(0);
-        int blockEnd = -1; // index of END in an anonymous block calling one routine
+        int blockEnd = -1; // last token of an anonymous block that calls one routine
         int callStart = -1;
         if (firstSig >= 0 && isWord(firstSig, "BEGIN"))
             matchBlock(firstSig, callStart, blockEnd);
