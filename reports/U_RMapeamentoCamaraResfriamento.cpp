@@ -84,7 +84,9 @@ QString quoted(QString text)
 void TLookupComboBox::hidePopup()
 {
     QComboBox::hidePopup();
-    emit closeUp();
+    // Qt also calls this when the box merely hides (its window closing).
+    if (isVisible())
+        emit closeUp();
 }
 
 TDateEdit::TDateEdit(QWidget* parent)
@@ -180,7 +182,13 @@ void TF_RMapeamentoCamaraResfriamento::createLayout()
     m_layout = TMapeamentoLayout::create(*this);
 }
 
-TF_RMapeamentoCamaraResfriamento::~TF_RMapeamentoCamaraResfriamento() = default;
+TF_RMapeamentoCamaraResfriamento::~TF_RMapeamentoCamaraResfriamento()
+{
+    // The controls outlive this part of the window: nothing of theirs may reach
+    // the data sets while the window comes down.
+    for (QObject* child : children())
+        child->disconnect(this);
+}
 
 bool TF_RMapeamentoCamaraResfriamento::eventFilter(QObject* watched, QEvent* event)
 {

@@ -1,0 +1,265 @@
+#include "forms/MessageBox.h"
+#include "reports/U_RMapeamentoCamaraResfriamento.h"
+#include "search/C_PesquisaGlobal7Report.h"
+#include "session/U_Global_Library.h"
+#include "session/U_Global_Routines.h"
+#include "platform/data/ClientDataSet.h"
+#include "tests/reports/MapeamentoFixture.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace r08;
+using namespace r08::reports;
+using r08::testing::Scenario;
+
+namespace {
+
+class RequestWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        s.db.exec("UPDATE PARAMETROS SET DATA_EMISSAO_RELATORIO = 1 WHERE CODIGO_EMPRESA = 1");
+        s.db.insert("ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_EMPRESA", 1}});
+        s.db.exec("UPDATE ENDERECO_ALMOXARIFADO SET CODIGO_ALMOXARIFADO = 1");
+        for (int chamber : {101, 102, 110})
+            s.db.insert("HISTORICO_ABERTURA_CAMARA", {{"ID_CAMARA", chamber}, {"DATA_ABATE", Scenario::kDay}});
+        s.db.exec("UPDATE DESTINO_ABATE SET ATIVO = 1");
+        s.carcass(1, 500, 1, 1, 101, 101);
+
+        qputenv("R08_ROLE_PASSWORD", s.db.rolePassword().toUtf8());
+        Global_Library = new TGlobal_Library;
+        auto& c = Global_Library->DBXConnection;
+        c.setDatabase(s.db.serverName());
+        c.setUserName(s.db.user());
+        c.setPassword(s.db.password());
+        c.setExtraParam("DEFAULT COMPANY", "1");
+        c.open();
+        F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report;
+        forms::setMessageHandler([this](forms::MessageKind, const QString& text, QMessageBox::StandardButtons) {
+            messages << text;
+            if (onMessage)
+                onMessage();
+            return QMessageBox::Ok;
+        });
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        forms::setMessageHandler({});
+        delete F_PesquisaGlobal7Report;
+        F_PesquisaGlobal7Report = nullptr;
+        delete Global_Library;
+        Global_Library = nullptr;
+    }
+
+    TF_RMapeamentoCamaraResfriamento& open(int version)
+    {
+        if (version == 6)
+            window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>();
+        else
+            window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV8>();
+        window->show();
+        QApplication::processEvents();
+        return *window;
+    }
+
+    // Answers the next pick list: `answer` runs while it is shown and returns
+    // whether to accept it. Records the codes it offered.
+    void answerPick(std::function<bool(TF_PesquisaGlobal7Report&)> answer)
+    {
+        QTimer::singleShot(0, [this, answer] {
+            auto* search = F_PesquisaGlobal7Report;
+            ++picksShown;
+            offered.clear();
+            auto* rows = search->cdsMain();
+            for (rows->first(); !rows->eof(); rows->next())
+                offered << rows->field(1).asString();
+            rows->first();
+            if (answer(*search))
+                search->accept();
+            else
+                search->reject();
+        });
+    }
+
+    Scenario s;
+    std::unique_ptr<TF_RMapeamentoCamaraResfriamento> window;
+    QStringList messages;
+    std::function<void()> onMessage;
+    int picksShown = 0;
+    QStringList offered;
+};
+
+TEST_F(RequestWindow, ShowsItsDefaults)
+{
+    auto& w = open(6);
+    EXPECT_EQ(w.windowTitle(), QString("R08 - Mapeamento de Câmaras de Resfriamento"));
+    EXPECT_EQ(w.cxDateEditDataAbate->date(), QDate::currentDate());
+    // The current company's lines come first.
+    EXPECT_EQ(w.DBLookupComboBoxLinha->currentText(), QString("Bovinos"));
+    EXPECT_EQ(w.lineKey(), 10);
+    for (QLabel* l : {w.lblDestinos, w.txtLote, w.txtCamara})
+        EXPECT_EQ(l->text(), QString("<Todas>"));
+    EXPECT_TRUE(w.chkExibirConformePara->isChecked());
+    EXPECT_FALSE(w.chkExibirAssinatura->isChecked());
+    EXPECT_TRUE(w.ImprimiDataEmissao);
+    EXPECT_EQ(w.considerar_carcaca_A_AB, 1);
+
+    // Tab order: line, date, destinations, lots, chambers, the two options.
+    QWidget* expected[] = {w.cxDateEditDataAbate, w.edtDestinos, w.edtLote, w.edtCamara,
+                           w.chkExibirConformePara, w.chkExibirAssinatura};
+    QWidget* current = w.DBLookupComboBoxLinha;
+    for (QWidget* next : expected) {
+        current = current->nextInFocusChain();
+        while (!(current->focusPolicy() & Qt::TabFocus) || current->isHidden() || current->parent() != next->parent()
+               || !current->isEnabled())
+            current = current->nextInFocusChain();
+        // Sub-widgets of the date box and the memos come between; skip to the next control.
+        while (current != next && current->parentWidget() != &w)
+            current = current->nextInFocusChain();
+        EXPECT_EQ(current, next) << next->objectName().toStdString();
+    }
+}
+
+TEST_F(RequestWindow, EmissionFlagFollowsTheLineButBandModeDoesNot)
+{
+    auto& w = open(8);
+    ASSERT_TRUE(w.ImprimiDataEmissao);
+    w.DBLookupComboBoxLinha->setCurrentIndex(w.DBLookupComboBoxLinha->findData(20));
+    w.DBLookupComboBoxLinha->hidePopup(); // the list closes up
+    EXPECT_FALSE(w.ImprimiDataEmissao);
+    EXPECT_EQ(w.considerar_carcaca_A_AB, 1);
+}
+
+TEST_F(RequestWindow, PicksLeaveOutWhatTheMemoHoldsAndCancelChangesNothing)
+{
+    auto& w = open(6);
+    w.cxDateEditDataAbate->setDate(Scenario::kDay);
+    w.edtDestinos->setPlainText("EU");
+    answerPick([](TF_PesquisaGlobal7Report&) { return true; });
+    w.b_pesquisaDestino->click();
+    EXPECT_EQ(offered, (QStringList{"CHI", "MI"}));
+    // Two rows and no tick: the list comes back empty and the memo keeps its line.
+    EXPECT_EQ(w.edtDestinos->toPlainText(), QString("EU"));
+
+    w.edtDestinos->setPlainText("EU\nCHI");
+    answerPick([](TF_PesquisaGlobal7Report&) { return true; });
+    w.b_pesquisaDestino->click();
+    EXPECT_EQ(offered, (QStringList{"MI"}));
+    EXPECT_EQ(w.edtDestinos->toPlainText(), QString("EU\nCHI\nMI"));
+    EXPECT_EQ(w.lblDestinos->text(), QString());
+
+    answerPick([](TF_PesquisaGlobal7Report&) { return false; });
+    w.edtCamara->setPlainText("1");
+    w.btnCamara->click();
+    EXPECT_EQ(offered, (QStringList{"2", "10"}));
+    EXPECT_EQ(w.edtCamara->toPlainText(), QString("1"));
+    EXPECT_EQ(w.txtCamara->text(), QString("<Todas>"));
+}
+
+TEST_F(RequestWindow, LotPickNeedsADate)
+{
+    auto& w = open(6);
+    w.cxDateEditDataAbate->clearDate();
+    w.btnLote->click();
+    EXPECT_EQ(messages, (QStringList{"Atenção! Informe a Data do Abate antes de informar o Lote. "}));
+    EXPECT_EQ(picksShown, 0);
+
+    w.cxDateEditDataAbate->setDate(Scenario::kDay);
+    answerPick([](TF_PesquisaGlobal7Report&) { return false; });
+    w.btnLote->click();
+    EXPECT_EQ(picksShown, 1);
+    EXPECT_EQ(offered, (QStringList{"1", "2"}));
+}
+
+TEST_F(RequestWindow, F3WithAnyShiftStateOpensThePick)
+{
+    auto& w = open(8);
+    int expected = 0;
+    for (Qt::KeyboardModifiers shift : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                        Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        answerPick([](TF_PesquisaGlobal7Report&) { return false; });
+        QTest::keyClick(w.edtDestinos, Qt::Key_F3, shift);
+        EXPECT_EQ(picksShown, ++expected);
+    }
+}
+
+TEST_F(RequestWindow, BlankLinesCountAsNothing)
+{
+    auto& w = open(6);
+    w.edtLote->setPlainText("  \n\n\t");
+    w.edtLoteExit(w.edtLote);
+    EXPECT_EQ(w.txtLote->text(), QString("<Todos>"));
+    w.edtDestinos->setPlainText(" \n");
+    w.edtDestinosExit(w.edtDestinos);
+    EXPECT_EQ(w.lblDestinos->text(), QString("<Todas>"));
+    EXPECT_TRUE(TF_RMapeamentoCamaraResfriamento::countedLines(w.edtLote).isEmpty());
+}
+
+TEST_F(RequestWindow, AnInvalidIntegerStopsTheRunWithItsMessage)
+{
+    auto& w = open(6);
+    w.cxDateEditDataAbate->setDate(Scenario::kDay);
+    w.edtCamara->setPlainText("1\nabc");
+    w.B_Visualiza->click();
+    EXPECT_EQ(messages, (QStringList{"'abc' is not a valid integer value"}));
+    EXPECT_FALSE(w.dataSets().cds_Relatorio.isOpen());
+    EXPECT_FALSE(w.BotaoClicado);
+}
+
+TEST_F(RequestWindow, NothingFoundStopsTheRunAndASecondClickMeanwhileIsIgnored)
+{
+    auto& w = open(8);
+    w.cxDateEditDataAbate->setDate(Scenario::kDay.addDays(1));
+    // While the message is up, both buttons are clicked again.
+    onMessage = [&] {
+        onMessage = nullptr;
+        w.B_Visualiza->click();
+        w.B_Imprime->click();
+    };
+    w.B_Visualiza->click();
+    EXPECT_EQ(messages, (QStringList{"Nenhum Mapeamento Encontrado Nesta Data! "}));
+    EXPECT_TRUE(w.dataSets().cds_Relatorio.isEmpty());
+    EXPECT_FALSE(w.dataSets().cds_classificado.isOpen());
+    EXPECT_FALSE(w.BotaoClicado);
+}
+
+TEST_F(RequestWindow, TheRunStagesTheFiltersAndOpensTheData)
+{
+    auto& w = open(6);
+    w.cxDateEditDataAbate->setDate(Scenario::kDay);
+    w.edtDestinos->setPlainText("EU\n \nCHI ");
+    w.edtLote->setPlainText("1");
+    ASSERT_TRUE(w.prepareRun());
+    EXPECT_EQ(w.filtrarProcedencia, 1);
+    EXPECT_EQ(w.filtrarLote, 1);
+    // Destinations are staged and shown exactly as typed.
+    EXPECT_EQ(w.listaProcedenciaFiltro, QString("EU, CHI "));
+    EXPECT_EQ(w.listaLoteFiltro, QString("1"));
+    EXPECT_FALSE(static_cast<TF_RMapeamentoCamaraResfriamentoV6&>(w).vCamara);
+
+    w.edtDestinos->clear();
+    w.edtLote->clear();
+    ASSERT_TRUE(w.prepareRun());
+    EXPECT_EQ(w.filtrarProcedencia, 0);
+    EXPECT_EQ(w.listaProcedenciaFiltro, QString("<Todas>"));
+    EXPECT_EQ(w.listaLoteFiltro, QString("<Todas>"));
+    EXPECT_EQ(w.dataSets().cds_Relatorio.recordCount(), 1);
+    EXPECT_EQ(w.dataSets().cds_classificado.recordCount(), 2);
+    EXPECT_TRUE(w.dataSets().cds_Resumo.isOpen());
+}
+
+} // namespace
