@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 namespace r08::report {
 
