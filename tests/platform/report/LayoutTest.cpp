@@ -158,12 +158,23 @@ TEST(Layout, HiddenRegionLeavesNoTraceAndTheBandKeepsItsHeight)
         region.visible = visible;
         region.add<Shape>(QStringLiteral("frame"), Box{mm(20), 0, mm(139.701), mm(3.175)});
         region.add<Label>(QStringLiteral("caption"), Box{mm(21.3), 0, mm(8.467), mm(3)}, QStringLiteral("TOTAL:"));
+        // A hidden memo that would wrap to many lines does not stretch anything.
+        row.stretch = true;
+        region.stretch = true;
+        auto& memo = region.add<Label>(QStringLiteral("memo"), Box{mm(40), 0, mm(5), mm(3)},
+                                       QStringLiteral("uma observação longa que quebraria em muitas linhas"));
+        memo.wrap = Wrap::Words;
+        memo.stretch = true;
+        memo.visible = false;
         const auto doc = produce(report);
         const auto n = placements(*doc, QStringLiteral("n"));
         ASSERT_EQ(n.size(), 2u);
         EXPECT_NEAR(n[1].top - n[0].top, 3.175, kTol);
         EXPECT_EQ(placements(*doc, QStringLiteral("frame")).size(), visible ? 2u : 0u);
         EXPECT_EQ(placements(*doc, QStringLiteral("caption")).size(), visible ? 2u : 0u);
+        EXPECT_TRUE(placements(*doc, QStringLiteral("memo")).empty());
+        for (const auto& frame : placements(*doc, QStringLiteral("frame")))
+            EXPECT_NEAR(frame.item->rect.height(), 3.175, kTol);
     }
 }
 
