@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/report/DataPipeline.h"
+
+#include <QHash>
+#include <QMetaObject>
+
+namespace r08::data {
+class ClientDataSet;
+}
+
+namespace r08::reports {
+
+// A report pipeline over a client data set: positions count the data set's
+// visible rows, so a detail linked to its master walks the master's current
+// rows only. Re-opening the data set keeps the pipeline usable.
+class ClientDataSetPipeline : public report::DataPipeline {
+public:
+    explicit ClientDataSetPipeline(data::ClientDataSet& dataSet);
+    ~ClientDataSetPipeline() override;
+    ClientDataSetPipeline(const ClientDataSetPipeline&) = delete;
+    ClientDataSetPipeline& operator=(const ClientDataSetPipeline&) = delete;
+
+    data::ClientDataSet& dataSet() const { return m_dataSet; }
+
+    void first() override;
+    void next() override;
+    bool eof() const override;
+    int recordCount() const override;
+    int position() const override;
+    void moveTo(int position) override;
+    QVariant value(const QString& field) const override;
+
+private:
+    int column(const QString& field) const;
+
+    data::ClientDataSet& m_dataSet;
+    // Field positions by upper-case name; the columns may change on every open.
+    mutable QHash<QString, int> m_columns;
+    QMetaObject::Connection m_opened;
+    QMetaObject::Connection m_closed;
+};
+
+} // namespace r08::reports

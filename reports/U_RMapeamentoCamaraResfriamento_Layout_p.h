@@ -1,0 +1,101 @@
+#pragma once
+
+#include "reports/U_RMapeamentoCamaraResfriamento_Layout.h"
+
+#include <initializer_list>
+
+namespace r08::reports::layout {
+
+using report::Band;
+using report::Box;
+using report::HAlign;
+using report::mm;
+
+report::Font font(double pointSize, bool bold = false);
+
+template <class Parent>
+report::Label& label(Parent& parent, const QString& name, Box box, const QString& caption, double pointSize,
+                     bool bold = false, HAlign align = HAlign::Left)
+{
+    auto& l = parent.template add<report::Label>(name, box, caption);
+    l.font = font(pointSize, bold);
+    l.align = align;
+    return l;
+}
+
+template <class Parent>
+report::DBText& field(Parent& parent, const QString& name, Box box, report::DataPipeline* pipeline,
+                      const QString& fieldName, double pointSize, bool bold = false, HAlign align = HAlign::Left)
+{
+    auto& t = parent.template add<report::DBText>(name, box, pipeline, fieldName);
+    t.font = font(pointSize, bold);
+    t.align = align;
+    return t;
+}
+
+// A white box with a thin black outline unless told otherwise.
+template <class Parent>
+report::Shape& rect(Parent& parent, const QString& name, Box box, QColor fill = Qt::white, QColor outline = Qt::black)
+{
+    auto& s = parent.template add<report::Shape>(name, box);
+    s.fill = fill;
+    s.outline = outline;
+    return s;
+}
+
+inline Box box(double left, double top, double width, double height)
+{
+    return Box{mm(left), mm(top), mm(width), mm(height)};
+}
+
+// One column of the carcass list: its title over a box in the lot or column
+// header, its field over a box in the row. All 7 pt.
+struct GridColumn {
+    const char* key;
+    double titleBoxLeft, titleBoxWidth;
+    const char* title;
+    double titleLeft, titleTop, titleWidth;
+    HAlign titleAlign;
+    bool titleBold;
+    double rowBoxLeft, rowBoxWidth;
+    const char* field;
+    double fieldLeft, fieldWidth;
+    HAlign fieldAlign;
+};
+
+// The title boxes and titles of the columns, drawn in the order given.
+void addGridTitles(Band& band, std::initializer_list<GridColumn> columns, double titleBoxHeight);
+// The boxes (taking the row's height) and fields of a carcass row.
+void addGridRow(Band& band, std::initializer_list<GridColumn> columns, report::DataPipeline* pipeline);
+
+// The "Conforme Para" cell of a carcass row: a region that is never split and
+// grows with the wrapped text, the cell box taking the row's height.
+void addConformeParaCell(Band& row, Box region, Box cell, Box text, report::DataPipeline* pipeline);
+
+// The lot group with its total row; the footer's frame is `frameWidth` wide.
+report::Group& addLotGroup(report::Report& list, report::DataPipeline* pipeline, double frameWidth);
+
+} // namespace r08::reports::layout
+
+namespace r08::reports {
+
+class TMapeamentoLayoutV6 : public TMapeamentoLayout {
+public:
+    explicit TMapeamentoLayoutV6(TF_RMapeamentoCamaraResfriamento& form) : TMapeamentoLayout(form) {}
+    void ppHeaderBand2BeforePrint() override;
+
+protected:
+    void buildCarcassList(report::SubReport& list) override;
+};
+
+class TMapeamentoLayoutV8 : public TMapeamentoLayout {
+public:
+    explicit TMapeamentoLayoutV8(TF_RMapeamentoCamaraResfriamento& form) : TMapeamentoLayout(form) {}
+    void ppSummaryBand4BeforePrint();
+
+protected:
+    void buildCarcassList(report::SubReport& list) override;
+    void addVersionEvents() override;
+};
+
+} // namespace r08::reports

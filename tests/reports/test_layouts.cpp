@@ -1,0 +1,410 @@
+#include "forms/MessageBox.h"
+#include "platform/report/Engine.h"
+#include "platform/server/Fixture.h"
+#include "reports/U_RMapeamentoCamaraResfriamento.h"
+#include "session/U_Global_Library.h"
+#include "tests/platform/report/ReportFixtures.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+using namespace r08;
+using namespace r08::reports;
+using r08::report::Document;
+using r08::report::Primitive;
+using r08::report::test::placements;
+
+namespace {
+
+const QDate kDay(2026, 3, 2);
+constexpr double kTol = 0.01;
+constexpr double kTop = 6.35; // top margin
+
+// Company 1 classifies the bands separately (line 10), company 2 does not
+// (line 20). Cooling chambers 1, 2 and 10 (ids 101, 102, 110); the storage
+// address of a chamber has the id 1000 + the chamber id. Lot ids 500 + n hold
+// lot number n of company 1; lot 600 is company 2's lot 7.
+struct Scenario {
+    server::FixtureBuilder db;
+
+    Scenario()
+    {
+        db.allowCompany(1).allowCompany(2);
+        db.insert("EMPRESA", {{"CODIGO_EMPRESA", 1}, {"SIF", "111"}, {"CIDADE", "Lins"}, {"UF", "SP"}})
+            .insert("EMPRESA", {{"CODIGO_EMPRESA", 2}, {"SIF", "222"}, {"CIDADE", "Bagé"}, {"UF", "RS"}})
+            .insert("PARAMETROS", {{"CODIGO_EMPRESA", 1}, {"UTILIZA_DESCLASSIFICACAO_BANDA", 1}})
+            .insert("PARAMETROS", {{"CODIGO_EMPRESA", 2}, {"UTILIZA_DESCLASSIFICACAO_BANDA", 0}})
+            .insert("LINHA_PRODUCAO", {{"ID_LINHA_PRODUCAO", 10}, {"CODIGO_EMPRESA", 1}, {"DESCRICAO", "Bovinos"},
+                                       {"ATIVA", 1}, {"TIPO_PROCESSO", "M"}})
+            .insert("LINHA_PRODUCAO", {{"ID_LINHA_PRODUCAO", 20}, {"CODIGO_EMPRESA", 2}, {"DESCRICAO", "Abate"},
+                                       {"ATIVA", 1}, {"TIPO_PROCESSO", "M"}})
+            .insert("ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", 900}, {"CODIGO_EMPRESA", 1}, {"ID_LINHA_PRODUCAO", 10}})
+            .insert("ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", 901}, {"CODIGO_EMPRESA", 2}, {"ID_LINHA_PRODUCAO", 20}})
+            .insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 1}, {"SIGLA", "EU"}, {"DESCRICAO", "União Europeia"},
+                                      {"TIPO_DESTINO", "P"}, {"PRIORIDADE", 1}})
+            .insert("TIPIFICACAO_GADO", {{"ID_TIPIFICACAO_GADO", 1}, {"GRAXARIA", 0}})
+            .insert("TIPIFICACAO_GADO", {{"ID_TIPIFICACAO_GADO", 2}, {"GRAXARIA", 1},
+                                         {"MOTIVO_DESCLASSIFICACAO", "Graxaria"}})
+            .insert("PONTO_CONTROLE", {{"PONTO_CONTROLE", "CAM"}, {"ORDEM", 5}})
+            .insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 1}, {"CODIGO", 11}, {"SIGLA", "HEM"},
+                                                {"DESCRICAO", "Hematoma"}});
+        for (int id : {101, 102, 110}) {
+            const int number = id == 110 ? 10 : id - 100;
+            db.insert("CAMARA", {{"ID_CAMARA", id}, {"CODIGO_CAMARA", number}, {"NUMERO_CAMARA", number},
+                                 {"DESCRICAO", QString("Câmara %1").arg(number)}, {"ATIVO", 1}, {"TIPO_CAMARA", "C"}});
+            db.insert("ENDERECO_ALMOXARIFADO", {{"ID_ENDERECO_ALMOXARIFADO", 1000 + id}, {"ID_CAMARA", id}});
+        }
+        db.insert("LOTE_ABATE", {{"ID_LOTE_ABATE", 600}, {"ID_ORDEM_COMPRA_GADO", 901}, {"SEQUENCIA", 7},
+                                 {"DATA", kDay}, {"ID_DESTINO_ABATE", 1}});
+    }
+
+    void lot(int number)
+    {
+        db.insert("LOTE_ABATE", {{"ID_LOTE_ABATE", 500 + number}, {"ID_ORDEM_COMPRA_GADO", 900},
+                                 {"SEQUENCIA", number}, {"DATA", kDay}, {"ID_DESTINO_ABATE", 1}});
+    }
+
+    // A carcass of company 1 with both bands in one chamber (id), of a lot
+    // number; typeA 2 sends band A to the rendering plant.
+    void carcass(int id, int lotNumber, int sequence, int chamber, int typeA = 1)
+    {
+        carcassOf(id, 500 + lotNumber, 1, sequence, chamber, chamber, typeA);
+    }
+
+    void carcassOf(int id, int lotId, int company, int sequence, int chamberA, int chamberB, int typeA = 1)
+    {
+        db.insert("REGISTRO_ABATE",
+                  {{"ID_REGISTRO_ABATE", id}, {"CODIGO_EMPRESA", company}, {"ID_LOTE_ABATE", lotId},
+                   {"DATA_ABATE", kDay}, {"SEQUENCIA_ABATE", sequence}, {"NUMERO_BRINCO", QString("BR%1").arg(id)},
+                   {"RESULTADO_CLASSIFICACAO", "OK"}, {"ID_TIPIFICACAO", typeA}, {"ID_TIPIFICACAO_B", 1},
+                   {"ID_ENDERECO_ALMOXARIFADO", chamberA ? QVariant(1000 + chamberA) : QVariant()},
+                   {"ID_ENDERECO_ALMOXARIFADO_B", chamberB ? QVariant(1000 + chamberB) : QVariant()}});
+    }
+};
+
+class Layouts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("R08_ROLE_PASSWORD", s.db.rolePassword().toUtf8());
+        Global_Library = new TGlobal_Library;
+        auto& c = Global_Library->DBXConnection;
+        c.setDatabase(s.db.serverName());
+        c.setUserName(s.db.user());
+        c.setPassword(s.db.password());
+        c.setExtraParam("DEFAULT COMPANY", "1");
+        forms::setMessageHandler([this](forms::MessageKind, const QString& text, QMessageBox::StandardButtons) {
+            messages << text;
+            return QMessageBox::Ok;
+        });
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        forms::setMessageHandler({});
+        delete Global_Library;
+        Global_Library = nullptr;
+    }
+
+    // A window of the version on line 10 (or 20) and the fixture's day.
+    TF_RMapeamentoCamaraResfriamento& open(int version, double line = 10)
+    {
+        if (!Global_Library->DBXConnection.isOpen())
+            Global_Library->DBXConnection.open();
+        if (version == 6)
+            window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>();
+        else
+            window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV8>();
+        window->FormShow(nullptr);
+        window->cxDateEditDataAbate->setDate(kDay);
+        window->DBLookupComboBoxLinha->setCurrentIndex(window->DBLookupComboBoxLinha->findData(line));
+        return *window;
+    }
+
+    std::unique_ptr<Document> produce()
+    {
+        EXPECT_TRUE(window->prepareRun()) << messages.join('\n').toStdString();
+        return report::produce(window->ppRel());
+    }
+
+    static std::vector<int> chamberPages(const Document& doc)
+    {
+        std::vector<int> pages;
+        for (int p = 0; p < int(doc.pages.size()); ++p)
+            if (doc.pages[p].find("ppDBText20"))
+                pages.push_back(p);
+        return pages;
+    }
+
+    static QStringList texts(const Document& doc, const QString& element)
+    {
+        QStringList out;
+        for (const auto& p : placements(doc, element))
+            out << p.text;
+        return out;
+    }
+
+    Scenario s;
+    std::unique_ptr<TF_RMapeamentoCamaraResfriamento> window;
+    QStringList messages;
+};
+
+TEST_F(Layouts, ChamberLongerThanAPageRepeatsItsHeadersAndPrintsEveryRowOnce)
+{
+    // Lot 1: 10 carcasses, lot 2: 120 carcasses (taller than a column), both
+    // bands in chamber 1: 260 rows.
+    s.lot(1);
+    s.lot(2);
+    for (int i = 1; i <= 130; ++i)
+        s.carcass(i, i <= 10 ? 1 : 2, i, 101);
+
+    for (int version : {6, 8}) {
+        SCOPED_TRACE(version);
+        open(version);
+        const auto doc = produce();
+        const std::vector<int> pages = chamberPages(*doc);
+        ASSERT_GE(pages.size(), 2u);
+        EXPECT_EQ(pages.back() + 2, int(doc->pages.size())) << "one summary page after the chamber";
+
+        for (int p : pages) {
+            SCOPED_TRACE(p);
+            const report::Page& page = doc->pages[p];
+            EXPECT_EQ(page.all("ppLabel11").size(), 1u);
+            EXPECT_EQ(page.all("ppDBText20").size(), 1u);
+            EXPECT_EQ(page.find("ppDBText20")->text, "1 - Câmara 1");
+            EXPECT_EQ(page.find("ppDBText17")->text, "260");
+            QStringList lots;
+            for (const Primitive* cell : page.all("ppDBText3"))
+                lots << cell->text;
+            EXPECT_EQ(lots, (QStringList{"1", "2"}));
+            // Column titles right below the chamber header: in both columns (6),
+            // or over the continuing lot (8).
+            const double listTop = page.find("ppShape14")->rect.bottom();
+            const auto titles = page.all("ppLabelTituloSeq");
+            ASSERT_FALSE(titles.empty());
+            EXPECT_NEAR(page.find("ppShapeTituloSeq")->rect.top(), listTop, kTol);
+            if (version == 6 && p != pages.back())
+                EXPECT_EQ(titles.size(), 2u);
+        }
+
+        // Every row once, in order: seq 1A 1B 2A 2B ...
+        const auto seqs = placements(*doc, "ppDBTextSeq");
+        const auto bands = placements(*doc, "ppDBTextBanda");
+        ASSERT_EQ(seqs.size(), 260u);
+        ASSERT_EQ(bands.size(), 260u);
+        for (int i = 0; i < 260; ++i) {
+            EXPECT_EQ(seqs[i].text, QString::number(i / 2 + 1)) << i;
+            EXPECT_EQ(bands[i].text, i % 2 ? "B" : "A") << i;
+        }
+        EXPECT_EQ(texts(*doc, "ppDBCalc1"), (QStringList{"20", "240"}));
+
+        if (version == 8) {
+            // The lot header heads every lot and every page the lot goes on.
+            const auto headers = placements(*doc, "ppLabelTituloSeq");
+            const auto lotCells = placements(*doc, "ppDBTextLote");
+            std::set<std::pair<int, QString>> lotsOnPage;
+            for (const auto& c : lotCells)
+                lotsOnPage.insert({c.page, c.text});
+            EXPECT_EQ(headers.size(), lotsOnPage.size());
+            for (const auto& h : headers) {
+                // The row under each header belongs to a lot whose header it is.
+                const auto below = std::find_if(lotCells.begin(), lotCells.end(), [&](const auto& c) {
+                    return c.page == h.page && c.top > h.top;
+                });
+                ASSERT_NE(below, lotCells.end());
+                EXPECT_NEAR(below->top, h.top - 2.646 + 9.260, kTol);
+            }
+        } else {
+            // Lot 2 does not fit in a column: it goes on in the right-hand one.
+            const auto first = placements(*doc, "ppDBTextSeq");
+            EXPECT_EQ(first[0].column, 0);
+            EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const auto& r) { return r.column == 1; }));
+        }
+    }
+}
+
+TEST_F(Layouts, NineLotsTakeTwoRowsOfTheLotsListAndLotZeroIsBlank)
+{
+    for (int n = 0; n <= 9; ++n) {
+        s.lot(n);
+        s.carcass(n + 1, n, n + 1, 101);
+    }
+    for (int version : {6, 8}) {
+        SCOPED_TRACE(version);
+        open(version);
+        const auto doc = produce();
+        const report::Page& page = doc->pages[0];
+        const auto cells = page.all("ppDBText3");
+        QStringList lots;
+        for (const Primitive* c : cells)
+            lots << c->text;
+        EXPECT_EQ(lots, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9"})) << "lot 0 prints blank";
+        const double headerTop = kTop + 42.333;
+        EXPECT_NEAR(cells.front()->rect.top(), headerTop + 10.054 + 0.265, kTol);
+        EXPECT_NEAR(cells.back()->rect.top(), headerTop + 10.054 + 3.969 + 0.265, kTol) << "second row";
+        EXPECT_NEAR(page.find("ppShape14")->rect.height(), 17.463 + 3.969, kTol);
+        EXPECT_NEAR(page.find("ppShapeTituloSeq")->rect.top(), headerTop + 17.463 + 3.969, kTol);
+    }
+}
+
+TEST_F(Layouts, RenderingPlantRowsWhiteOnRedAndConformeParaSwitchedOff)
+{
+    s.lot(1);
+    s.lot(2);
+    s.carcass(1, 1, 1, 101, 2); // band A to the rendering plant
+    s.carcass(2, 2, 2, 101);
+    for (int record : {1, 2})
+        s.db.insert("REGISTRO_ABATE_DESTINO", {{"ID_REGISTRO_ABATE", record}, {"BANDA", "B"}, {"ID_DESTINO_ABATE", 1}});
+    s.db.insert("HISTORICO_ANOMALIA", {{"ID_REGISTRO_ABATE", 2}, {"BANDA", "A"}, {"PONTO_CONTROLE", "CAM"},
+                                       {"RESULTADO_CLASSIFICACAO", "NR"}, {"ID_MOTIVO_DESCLASSIFICACAO", 1}});
+    for (int version : {6, 8}) {
+        SCOPED_TRACE(version);
+        for (bool shown : {true, false}) {
+            SCOPED_TRACE(shown);
+            open(version);
+            window->chkExibirConformePara->setChecked(shown);
+            const auto doc = produce();
+
+            const auto cells = placements(*doc, "ppShape45");
+            const auto statusTexts = placements(*doc, "ppDBText4");
+            const auto seqs = placements(*doc, "ppDBTextSeq");
+            ASSERT_EQ(seqs.size(), 4u);
+            if (shown) {
+                ASSERT_EQ(cells.size(), 4u);
+                const QColor fills[] = {Qt::red, Qt::white, Qt::white, Qt::white};
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_EQ(cells[i].item->fill, fills[i]) << i;
+                QStringList status;
+                for (const auto& t : statusTexts)
+                    status << QString("%1 %2").arg(t.text, t.item->color.name());
+                EXPECT_EQ(status, (QStringList{"Graxaria #ffffff", "EU #000000", "EU #000000"}));
+            } else {
+                for (const char* gone : {"ppShape45", "ppDBText4", "ppLabel17", "ppLabel33", "ppShape33", "ppShape5",
+                                         "ppLabel5", "ppDBCalc1", "ppLabel1", "ppShape3", "ppDbmStatus", "ppShape4",
+                                         "ppLabelTituloppSubReport3"})
+                    EXPECT_TRUE(placements(*doc, gone).empty()) << gone;
+            }
+            // The empty lot total row keeps its height: lot 2 starts below it.
+            const double rowHeight = version == 6 ? 2.910 : 3.175;
+            const double lotHeader = version == 6 ? 0 : 9.260;
+            EXPECT_NEAR(seqs[2].top, seqs[1].top + rowHeight + 3.175 + lotHeader, kTol);
+
+            // Legends: the anomaly legend follows the qualification legend
+            // directly when the conforming legend is left out.
+            const auto habil = placements(*doc, "ppShapeTituloppSubReport6");
+            const auto anomalies = placements(*doc, "ppShapeTituloppSubReport2");
+            ASSERT_EQ(habil.size(), 1u);
+            ASSERT_EQ(anomalies.size(), 1u);
+            const double habilBottom = placements(*doc, "ppLineFimppSubReport6").at(0).top + 0.794;
+            const double habilBoxTop = habil[0].top - 1.058;
+            if (shown) {
+                const double conformeTop = placements(*doc, "ppShapeTituloppSubReport3").at(0).top - 3.178;
+                EXPECT_NEAR(conformeTop, habilBottom + 16.681 - 14.023, kTol);
+                EXPECT_GT(anomalies[0].top, conformeTop + 8.731);
+            } else {
+                EXPECT_NEAR(anomalies[0].top - 1.058, habilBottom + 16.681 - 14.023, kTol);
+            }
+            EXPECT_LT(habilBoxTop, anomalies[0].top);
+        }
+    }
+}
+
+TEST_F(Layouts, SignaturesAndEmissionDateFollowTheirSwitches)
+{
+    s.lot(1);
+    s.carcass(1, 1, 1, 101);
+    struct {
+        bool signatures;
+        bool emission;
+    } cases[] = {{true, true}, {false, false}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("signatures %1 emission %2").arg(c.signatures).arg(c.emission).toStdString());
+        open(8);
+        window->chkExibirAssinatura->setChecked(c.signatures);
+        window->ImprimiDataEmissao = c.emission;
+        const auto doc = produce();
+        ASSERT_EQ(doc->pages.size(), 2u);
+        for (int p = 0; p < 2; ++p) {
+            const report::Page& page = doc->pages[p];
+            EXPECT_EQ(page.find("ppLabel40") != nullptr, c.emission);
+            EXPECT_EQ(page.find("ppSystemVariable2") != nullptr, c.emission);
+            ASSERT_NE(page.find("ppSystemVariable4"), nullptr);
+            EXPECT_EQ(page.find("ppSystemVariable4")->text, QString("Página %1").arg(p + 1));
+            EXPECT_EQ(page.find("ppDBText31")->text, "TESTE");
+        }
+        const report::Page& summary = doc->pages[1];
+        for (const char* name : {"ppLineInspetor", "ppLineSupervisor", "ppLabelInspetor", "ppLabelSupervisor"})
+            EXPECT_EQ(summary.find(name) != nullptr, c.signatures) << name;
+        if (c.signatures) {
+            // Below the legends, whatever they hold.
+            const double legendsEnd = placements(*doc, "ppLineFimppSubReport2").at(0).top;
+            EXPECT_GT(summary.find("ppLineInspetor")->rect.top(), legendsEnd);
+            EXPECT_EQ(summary.find("ppLabelInspetor")->text, "Inspetor da Rastreabilidade");
+        }
+    }
+}
+
+TEST_F(Layouts, CaptionFollowsBandModeAndAChamberWithoutRowsPrintsABlankTotal)
+{
+    // Company 2 (line 20): band B in chamber 2 joins band A's row in chamber 1,
+    // so chamber 2 has no carcass row of its own.
+    s.carcassOf(1, 600, 2, 1, 101, 102);
+    s.lot(1);
+    s.carcass(2, 1, 1, 110);
+    struct {
+        double line;
+        int bandMode;
+        QString caption;
+    } cases[] = {{10, 1, "Total de Meias Carcaças na Câmara:"}, {20, 0, "Total de Carcaças na Câmara:"}};
+    for (const auto& c : cases) {
+        open(6, c.line);
+        window->considerar_carcaca_A_AB = c.bandMode;
+        const auto doc = produce();
+        EXPECT_EQ(doc->pages[0].find("ppLabel18")->text, c.caption);
+        if (c.line == 20) {
+            EXPECT_EQ(texts(*doc, "ppDBText20"), (QStringList{"1 - Câmara 1", "2 - Câmara 2"}));
+            EXPECT_EQ(texts(*doc, "ppDBText17"), (QStringList{"1"})) << "chamber 2's total is blank";
+            EXPECT_EQ(doc->pages[1].all("ppDBTextSeq").size(), 0u);
+            EXPECT_EQ(doc->pages[1].all("ppLabelTituloSeq").size(), 1u);
+        }
+    }
+}
+
+TEST_F(Layouts, TwoMainRowsOfOneChamberShareThePageWithAListEach)
+{
+    s.lot(1);
+    s.carcass(1, 1, 1, 110);
+    s.carcass(2, 1, 2, 110);
+    for (int hour : {18, 22})
+        s.db.insert("HISTORICO_ABERTURA_CAMARA", {{"ID_CAMARA", 110}, {"DATA_ABATE", kDay},
+                                                  {"DATA_FECHAMENTO_CAMARA", QDateTime(kDay, QTime(hour, 0))}});
+    for (int version : {6, 8}) {
+        SCOPED_TRACE(version);
+        open(version);
+        const auto doc = produce();
+        ASSERT_EQ(doc->pages.size(), 2u) << "no page break between the two rows";
+        const report::Page& page = doc->pages[0];
+        EXPECT_EQ(page.all("ppDBText20").size(), 1u);
+        EXPECT_EQ(texts(*doc, "ppDBText22"), (QStringList{"02/03/2026 18:00"}));
+        const auto seqs = placements(*doc, "ppDBTextSeq");
+        ASSERT_EQ(seqs.size(), 8u);
+        QStringList order;
+        for (const auto& r : seqs)
+            order << r.text;
+        EXPECT_EQ(order, (QStringList{"1", "1", "2", "2", "1", "1", "2", "2"}));
+        EXPECT_EQ(texts(*doc, "ppDBCalc1"), (QStringList{"4", "4"}));
+        // The second list starts below the first, under its own titles.
+        const auto titles = placements(*doc, "ppShapeTituloSeq");
+        ASSERT_EQ(titles.size(), 2u);
+        EXPECT_GT(titles[1].top, seqs[3].top);
+        EXPECT_LT(titles[1].top, seqs[4].top);
+    }
+}
+
+} // namespace
