@@ -13,6 +13,11 @@ struct SettingsCase {
     QString server, user, password, company;
 };
 
+void PrintTo(const SettingsCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class SettingsText : public ::testing::TestWithParam<SettingsCase> {};
 
 TEST_P(SettingsText, ReadsTheFourKeys)
@@ -43,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"lines without = and other names ignored", "garbage\n\n=\nFOO=bar\nSERVER NAME\nSERVER NAME=s",
                      "s", "", "", ""},
         SettingsCase{"empty text", "", "", "", "", ""},
-        SettingsCase{"blank lines in between", "\r\n\r\nUSER NAME=u\r\n\r\n", "", "u", "", ""}));
+        SettingsCase{"blank lines in between", "\r\n\r\nUSER NAME=u\r\n\r\n", "", "u", "", ""}),
+    [](const ::testing::TestParamInfo<SettingsCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(SettingsLines, BreakAtTheEndAddsNoEmptyLine)
 {

@@ -8,6 +8,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                       : qgetenv("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("R08_SOURCE_DIR"))
+        qputenv("R08_SOURCE_DIR", R08_SOURCE_DIR_DEFAULT);
+    if (qEnvironmentVariableIsEmpty("R08_BINARY_DIR"))
+        qputenv("R08_BINARY_DIR", R08_BINARY_DIR_DEFAULT);
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
