@@ -16,7 +16,7 @@ namespace r08::report {
 
 struct PageViewer::Private {
     Report* report = nullptr;
-    std::unique_ptr<Document> doc;
+    std::shared_ptr<Document> doc;
     int page = 0;  // 0-based, the page shown
     ZoomMode mode = PageWidth;
     int percent = 100;
@@ -44,11 +44,14 @@ PageViewer::~PageViewer() = default;
 
 void PageViewer::setReport(Report* report)
 {
+    // A production under way ends at its next page; its pages are dropped.
+    d->cancel = true;
     d->report = report;
     d->doc.reset();
     d->produced = false;
     d->page = 0;
     d->cachePage = -1;
+    updateScrollBars();
     viewport()->update();
 }
 
@@ -73,7 +76,10 @@ bool PageViewer::produce()
     d->producing = true;
     d->cancel = false;
     d->produced = false;
-    d->doc = std::make_unique<Document>();
+    // Held here as well: unbinding the report while this runs drops the pages
+    // from the view, not from under the production.
+    const auto doc = std::make_shared<Document>();
+    d->doc = doc;
     d->page = 0;
     d->cachePage = -1;
     setStatus(this, d->status, QStringLiteral("Gerando o relatório..."));
@@ -82,19 +88,22 @@ bool PageViewer::produce()
     tick.start();
     bool done = false;
     try {
-        done = r08::report::produce(*d->report, *d->doc, [this, &tick](const Document&, int pages) {
+        Production production(*d->report, *doc);
+        int pages = 0;
+        while (!d->cancel && production.nextPage()) {
+            ++pages;
             if (pages == 1) {
                 updateScrollBars();
                 viewport()->update();
             }
-            // Keep the window alive and show progress, a few times a second.
+            // Show the first page at once, then progress a few times a second.
             if (pages == 1 || tick.elapsed() > 150) {
                 tick.restart();
                 setStatus(this, d->status, QStringLiteral("Gerando página %1...").arg(pages));
                 QApplication::processEvents(QEventLoop::AllEvents, 50);
             }
-            return !d->cancel;
-        });
+        }
+        done = doc->complete;
     } catch (...) {
         QApplication::restoreOverrideCursor();
         d->producing = false;
@@ -105,6 +114,8 @@ bool PageViewer::produce()
     }
     QApplication::restoreOverrideCursor();
     d->producing = false;
+    if (d->doc != doc)
+        return false;
     d->produced = done;
     updateScrollBars();
     scrollToTop();
@@ -113,7 +124,7 @@ bool PageViewer::produce()
     if (done)
         setStatus(this, d->status, QStringLiteral("Página %1 de %2").arg(absolutePageNo()).arg(pageCount()));
     else
-        setStatus(this, d->status, QStringLiteral("Geração cancelada: %1 páginas").arg(pageCount()));
+        setStatus(this, d->status, QStringLiteral("Geração cancelada após a página %1").arg(pageCount()));
     return done;
 }
 

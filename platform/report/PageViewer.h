@@ -22,7 +22,9 @@ public:
     explicit PageViewer(QWidget* parent = nullptr);
     ~PageViewer() override;
 
-    // The report is not owned; it must outlive the viewer or be unbound first.
+    // The report is not owned; it must outlive the viewer or be unbound first,
+    // and must not be destroyed while a production runs (cancel it first).
+    // Binding another report cancels a production under way.
     void setReport(Report* report);
     Report* report() const;
 

@@ -146,3 +146,28 @@ TEST(PageViewer, ProducesNavigatesZoomsAndScrolls)
     EXPECT_EQ(r.pageEvents, events + count);
     viewer.grab();
 }
+
+TEST(PageViewer, ShowsPagesAsTheyComeAndCanBeCancelled)
+{
+    ChamberReport r({{50, 50, 50, 50, 50, 50, 50, 50}}, 1);
+    PageViewer viewer;
+    viewer.resize(600, 400);
+    viewer.setReport(&r.report);
+    std::vector<int> seenWhileProducing;
+    QObject::connect(&viewer, &PageViewer::statusChanged, [&](const QString& text) {
+        if (!viewer.isProducing())
+            return;
+        seenWhileProducing.push_back(viewer.pageCount());
+        if (text.startsWith(QStringLiteral("Gerando página")))
+            viewer.cancelProduction();
+    });
+    EXPECT_FALSE(viewer.produce());
+    ASSERT_FALSE(seenWhileProducing.empty());
+    EXPECT_EQ(seenWhileProducing.back(), 1);  // page 1 was there to look at
+    EXPECT_EQ(viewer.pageCount(), 1);
+    EXPECT_FALSE(viewer.isProduced());
+    EXPECT_EQ(viewer.statusText(), QStringLiteral("Geração cancelada após a página 1"));
+    viewer.setReport(nullptr);
+    EXPECT_EQ(viewer.pageCount(), 0);
+    EXPECT_FALSE(viewer.produce());
+}
