@@ -69,6 +69,7 @@ void DBSyncXE(const QString& settingsText)
     // A second call replaces the session: the new settings take effect on a
     // fresh opening, with the connect steps run again.
     connection.close();
+    Global_Library->newSession();
     connection.setDatabase(settings.serverName);
     connection.setUserName(settings.userName);
     connection.setPassword(settings.password);

@@ -512,6 +512,17 @@ void TF_RMapeamentoCamaraResfriamento::B_VisualizaClick(QObject* sender)
 
 bool TF_RMapeamentoCamaraResfriamento::prepareRun()
 {
+    // The staged lists live in the connection: should it be reopened in the
+    // middle of the run, they are gone, and the run starts again once.
+    const quint64 session = mainConnection().sessionId();
+    const bool found = stageAndOpen();
+    if (mainConnection().sessionId() == session)
+        return found;
+    return stageAndOpen();
+}
+
+bool TF_RMapeamentoCamaraResfriamento::stageAndOpen()
+{
     runStarted();
     StageDestinationFilter();
     StageLotFilter();

@@ -132,6 +132,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool stageAndOpen();
     void pick(QPlainTextEdit* memo, const QString& sql);
     void stageMemo(QPlainTextEdit* memo, int key);
     void readCompanyParameters(bool bandModeToo);

@@ -39,8 +39,14 @@ void TGlobal_Library::DBXConnectionAfterConnect(data::Connection& connection)
 
     command.setSqlText(setEmpresaSql);
     command.paramByName(QStringLiteral("empresa"))
-        .setFloat(defaultCompanyValue(connection.extraParam(QStringLiteral("DEFAULT COMPANY"))));
+        .setFloat(m_companySet.value_or(
+            defaultCompanyValue(connection.extraParam(QStringLiteral("DEFAULT COMPANY")))));
     command.execSql();
+}
+
+void TGlobal_Library::newSession()
+{
+    m_companySet.reset();
 }
 
 void TGlobal_Library::SetEmpresa(double codigo_empresa)
@@ -49,6 +55,7 @@ void TGlobal_Library::SetEmpresa(double codigo_empresa)
     command.setSqlText(setEmpresaSql);
     command.paramByName(QStringLiteral("empresa")).setFloat(codigo_empresa);
     command.execSql();
+    m_companySet = codigo_empresa;
 }
 
 data::Connection& mainConnection()

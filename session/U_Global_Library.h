@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace r08 {
 
 // Keeps the module's one database connection and prepares every fresh opening
@@ -23,6 +25,15 @@ public:
 
     // Makes the given company current on the connection.
     void SetEmpresa(double codigo_empresa);
+
+    // Forgets the company set since the last DBSyncXE: the next opening starts
+    // from the settings' default company.
+    void newSession();
+
+private:
+    // The company last made current by SetEmpresa. A lost connection that
+    // reopens on its own gets it back, not the default company.
+    std::optional<double> m_companySet;
 };
 
 // The session object of the module; null before start-up and after LibExit.

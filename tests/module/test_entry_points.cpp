@@ -97,6 +97,12 @@ TEST_F(Session, DefaultCompanyAndSetEmpresa)
     EXPECT_EQ(currentCompany(), 7);
     // The connection still holds the default company of the settings text.
     EXPECT_EQ(mainConnection().extraParam("DEFAULT COMPANY"), QString("12"));
+    // A connection that reopens by itself keeps the company last set...
+    mainConnection().reconnect();
+    EXPECT_EQ(currentCompany(), 7);
+    // ...while a new DBSyncXE starts from the default company again.
+    module::DBSyncXE(settings("DEFAULT COMPANY=12"));
+    EXPECT_EQ(currentCompany(), 12);
 }
 
 TEST_F(Session, LoginAndRoleFailuresAreClearAndSayNoSecret)
