@@ -133,6 +133,7 @@ struct Level {
     // When set, the walk stops at the end of this group (measuring one group).
     int stopGroup = -1;
     bool reprinting = false;
+    bool columnFooterDone = false;
 
     double columnX() const { return x + columnLefts[across ? 0 : column]; }
     int columns() const { return int(columnLefts.size()); }
@@ -268,6 +269,8 @@ private:
     {
         if (m_canvas)
             co_return;
+        for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it)
+            printColumnFooter(**it);
         co_await finishPage();
         startPage();
         for (Level* l : m_stack) {
@@ -284,8 +287,9 @@ private:
         if (m_canvas)
             co_return;
         flushRow(l);
-        l.maxBottom = std::max(l.maxBottom, m_y);
         if (!l.across && l.column + 1 < l.columns()) {
+            printColumnFooter(l);
+            l.maxBottom = std::max(l.maxBottom, m_y);
             ++l.column;
             startColumn(l);
         } else {
@@ -299,6 +303,7 @@ private:
     {
         m_y = l.areaTop;
         l.contentTop = m_y;
+        l.columnFooterDone = false;
         l.rowTop = m_y;
         l.rowHeight = 0;
         l.reprinting = true;
@@ -320,6 +325,33 @@ private:
     }
 
     bool atColumnTop(const Level& l) const { return m_y <= l.contentTop + kEps; }
+
+    // Where content must end: above the page footer and above the column
+    // footers of the reports under way.
+    double limit() const
+    {
+        double bottom = m_bottom;
+        for (const Level* l : m_stack)
+            if (const Band* cf = l->report.band(Band::Kind::ColumnFooter); cf && cf->visible)
+                bottom -= toMm(cf->height);
+        return bottom;
+    }
+
+    // The column footer right below the column's content, in the space kept for it.
+    void printColumnFooter(Level& l)
+    {
+        Band* cf = l.report.band(Band::Kind::ColumnFooter);
+        if (!cf || l.columnFooterDone)
+            return;
+        l.columnFooterDone = true;
+        flushRow(l);
+        if (cf->beforePrint) {
+            cf->beforePrint(*cf);
+            syncAll();
+        }
+        if (cf->visible)
+            placeRaw(layoutBand(*cf, l, l.columnWidth), l.columnX(), l.column);
+    }
 
     void flushRow(Level& l)
     {
@@ -392,18 +424,18 @@ private:
 
     Task place(const Placed& p, Level& l)
     {
-        if (!m_canvas && m_y + p.height > m_bottom + kEps) {
+        if (!m_canvas && m_y + p.height > limit() + kEps) {
             if (!atColumnTop(l)) {
                 if (l.keepGroup >= 0 && !l.save.atTop && !l.reprinting
                     && l.save.page == int(m_doc.pages.size()) && l.save.column == l.column) {
-                    if (measureGroup(l) <= m_bottom - l.contentTop + kEps)
+                    if (measureGroup(l) <= limit() - l.contentTop + kEps)
                         throw KeepOverflow{&l};
                     // Taller than a whole column: split where it stands.
                     l.save.atTop = true;
                 }
                 co_await newColumn(l);
             }
-            if (m_y + p.height > m_bottom + kEps) {
+            if (m_y + p.height > limit() + kEps) {
                 co_await placeSplit(p, l);
                 co_return;
             }
@@ -423,7 +455,7 @@ private:
     {
         double offset = 0;
         while (true) {
-            const double avail = m_bottom - m_y;
+            const double avail = limit() - m_y;
             if (p.height - offset <= avail + kEps || avail < 1.0) {
                 emitItems(p.items, l.columnX(), m_y - offset, l.column, offset);
                 m_y += p.height - offset;
@@ -446,7 +478,7 @@ private:
     Task placeCell(const Placed& p, Level& l)
     {
         if (l.column == 0) {
-            if (!m_canvas && m_y + p.height > m_bottom + kEps && !atColumnTop(l))
+            if (!m_canvas && m_y + p.height > limit() + kEps && !atColumnTop(l))
                 co_await newColumn(l);
             l.rowTop = m_y;
             l.rowHeight = 0;
@@ -483,7 +515,7 @@ private:
             // Do not leave a column header alone at the bottom of a page.
             const double need = (columnHeader && columnHeader->visible ? toMm(columnHeader->height) : 0)
                 + (detail ? toMm(detail->height) : 0);
-            if (m_y + need > m_bottom + kEps)
+            if (m_y + need > limit() + kEps)
                 co_await newPage();
         }
         m_stack.push_back(&l);
@@ -511,6 +543,7 @@ private:
             co_await rollback(l);
         }
         flushRow(l);
+        printColumnFooter(l);
         // After the walk the data stands on its last record, as a data set
         // does: the summary and the last page footer read that one.
         if (l.pipe && l.pos > 0) {

@@ -128,6 +128,35 @@ TEST(Pagination, KeptTogetherLotMovesWholeUnlessTallerThanAColumn)
         EXPECT_EQ(counts[i].text.toInt(), lots[0][i]);
 }
 
+TEST(Pagination, ColumnFooterClosesEveryColumnAboveThePageFooter)
+{
+    const std::vector<std::vector<int>> lots{{30, 45, 25, 60, 40, 70, 12}};
+    ChamberReport r(lots, 2);
+    r.list->report()
+        .addBand(Band::Kind::ColumnFooter, QStringLiteral("columnFooter"), mm(4))
+        .add<Label>(QStringLiteral("colEnd"), Box{0, 0, mm(20), mm(4)}, QStringLiteral("fim"));
+    const auto doc = produce(r.report);
+    expectEveryRowOnceInOrder(*doc, totalRows(lots));
+
+    std::map<std::pair<int, int>, double> lastBottom;
+    for (const auto& row : placements(*doc, QStringLiteral("seq")))
+        lastBottom[{row.page, row.column}] = row.item->rect.bottom();
+    for (const auto& row : placements(*doc, QStringLiteral("lotCount"))) {
+        auto& bottom = lastBottom[{row.page, row.column}];
+        bottom = std::max(bottom, row.item->rect.bottom());
+    }
+    std::map<std::pair<int, int>, int> footers;
+    for (const auto& end : placements(*doc, QStringLiteral("colEnd"))) {
+        const std::pair<int, int> where{end.page, end.column};
+        ++footers[where];
+        ASSERT_TRUE(lastBottom.count(where)) << "footer of an empty column on page " << end.page;
+        EXPECT_GE(end.top, lastBottom[where] - 1e-6);
+        EXPECT_LE(end.item->rect.bottom(), 210 - 6.35 - 8 + 1e-6);
+    }
+    for (const auto& [where, bottom] : lastBottom)
+        EXPECT_EQ(footers[where], 1) << "page " << where.first << " column " << where.second;
+}
+
 TEST(Pagination, EventReopeningTheWalkedDataSetDoesNotRestartTheWalk)
 {
     const std::vector<std::vector<int>> lots{{50, 50, 50, 50, 50}};
