@@ -90,6 +90,8 @@ struct Placed {
     std::vector<Primitive> items;
     double height = 0;
     std::vector<double> breaks;
+    // Spans that are never cut: regions and texts.
+    std::vector<std::pair<double, double>> whole;
 };
 
 // One report being walked: its pipeline position, open groups, columns.
@@ -461,13 +463,22 @@ private:
                 m_y += p.height - offset;
                 co_return;
             }
-            const double limit = offset + avail;
+            const double end = offset + avail;
             double cut = offset;
             for (double b : p.breaks)
-                if (b > offset + kEps && b <= limit + kEps)
+                if (b > offset + kEps && b <= end + kEps)
                     cut = std::max(cut, b);
             if (cut <= offset + kEps)
-                cut = limit;
+                cut = end;
+            // Not through a region or a text: above it, when it does not start the column.
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const auto& [a, b] : p.whole)
+                    if (a > offset + kEps && a < cut - kEps && b > cut + kEps) {
+                        cut = a;
+                        moved = true;
+                    }
+            }
             emitItems(p.items, l.columnX(), m_y - offset, l.column, offset, cut);
             m_y += cut - offset;
             offset = cut;
@@ -942,6 +953,8 @@ private:
             Element& e = *it.e;
             if (e.followBandHeight)
                 it.height = std::max(0.0, height - it.top);
+            if (e.kind() == Element::Kind::Region || e.isText())
+                out.whole.emplace_back(it.top, it.top + it.height);
             Primitive p;
             p.rect = QRectF(it.left, it.top, it.width, it.height);
             p.element = e.name;
@@ -1011,6 +1024,8 @@ private:
                 }
                 for (double b : it.sub.breaks)
                     out.breaks.push_back(it.top + b);
+                for (const auto& [a, b] : it.sub.whole)
+                    out.whole.emplace_back(it.top + a, it.top + b);
                 continue;
             }
             }

@@ -305,6 +305,28 @@ TEST(Pagination, ProductionMakesOnePagePerStepAndEventFailuresPropagate)
     expectEveryRowOnceInOrder(*again, 300);
 }
 
+TEST(Pagination, BandTallerThanAPageIsNotCutThroughARegion)
+{
+    Report report(QStringLiteral("tall"));
+    Band& band = report.addBand(Band::Kind::Title, QStringLiteral("title"), mm(500));
+    band.add<Label>(QStringLiteral("first"), Box{0, 0, mm(20), mm(4)}, QStringLiteral("início"));
+    // Straddles the end of the first page (284.3 mm of printable height).
+    auto& region = band.add<Region>(QStringLiteral("block"), Box{0, mm(270), mm(100), mm(30)});
+    region.add<Shape>(QStringLiteral("frame"), Box{0, mm(270), mm(100), mm(30)});
+    region.add<Label>(QStringLiteral("inside"), Box{mm(2), mm(290), mm(40), mm(4)}, QStringLiteral("dentro"));
+    band.add<Label>(QStringLiteral("last"), Box{0, mm(495), mm(20), mm(4)}, QStringLiteral("fim"));
+    report.addBand(Band::Kind::Detail, QStringLiteral("none"), 0);
+    const auto doc = produce(report);
+    ASSERT_EQ(doc->pages.size(), 2u);
+    const auto frames = placements(*doc, QStringLiteral("frame"));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].page, 2);
+    EXPECT_NEAR(frames[0].top, 6.35, 1e-6);
+    EXPECT_NEAR(frames[0].item->rect.height(), 30, 1e-6);
+    EXPECT_EQ(placements(*doc, QStringLiteral("inside"))[0].page, 2);
+    EXPECT_NEAR(placements(*doc, QStringLiteral("last"))[0].top, 6.35 + 495 - 270, 1e-6);
+}
+
 TEST(Pagination, CancelKeepsThePagesMadeSoFar)
 {
     ChamberReport r({{50, 50, 50, 50, 50, 50}}, 1);
