@@ -54,6 +54,11 @@ TMapeamentoDataSets::TMapeamentoDataSets(data::Connection& connection, const QSt
         chain.cds.setProvider(&chain.query);
         chain.cds.setObjectName(QString::fromLatin1(chain.cdsName));
     }
+    // The carcass detail and the lots are read again at every page; their rows
+    // depend on the tables and the staged lists alone, so an unchanged database
+    // gives the rows of the last read without reading them again.
+    Q_Classificado.setReuseUnchangedResult(true);
+    Q_Lotes.setReuseUnchangedResult(true);
 }
 
 TMapeamentoDataSets::~TMapeamentoDataSets() = default;

@@ -238,6 +238,31 @@ void Connection::open()
     }
 }
 
+QByteArray Connection::changeMark() const
+{
+    if (!d->open || !d->embedded())
+        return {};
+    const QSqlDatabase db = d->db();
+    if (!db.isValid() || !db.isOpen())
+        return {};
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return {};
+    sqlite3* sdb = *static_cast<sqlite3* const*>(handle.data());
+    // data_version moves when another connection commits; total_changes counts
+    // this connection's own writes, the connection-private tables included.
+    sqlite3_stmt* stmt = nullptr;
+    qint64 dataVersion = -1;
+    if (sqlite3_prepare_v2(sdb, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        dataVersion = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    if (dataVersion < 0)
+        return {};
+    return QByteArray::number(d->sessionId) + ':' + QByteArray::number(dataVersion) + ':'
+        + QByteArray::number(sqlite3_total_changes64(sdb));
+}
+
 void Connection::close()
 {
     if (QSqlDatabase::contains(d->connectionName)) {

@@ -54,6 +54,10 @@ public:
     // the embedded server reads in process and has no such setting.
     int fetchSize() const { return 300; }
     quint64 sessionId() const;           // changes at every opening; 0 while never opened
+    // A mark of the database's contents as this connection sees them: equal
+    // marks mean nothing was written since, by this connection or another one.
+    // Empty when the database cannot tell (then nothing may be assumed).
+    QByteArray changeMark() const;
     QString connectionName() const;      // the Qt SQL connection behind it
 
 private:

@@ -93,6 +93,14 @@ struct Query::Private {
     Params params;
     std::unique_ptr<QSqlQuery> query;
     quint64 preparedSession = 0;
+    // The last result, kept for setReuseUnchangedResult.
+    struct {
+        bool enabled = false;
+        QByteArray mark;
+        QStringList lines;
+        QVariantList values;
+        RowSet rows;
+    } reuse;
     QStringList occurrences; // placeholder names of the prepared text, in order
 
     Connection::Private& conn() const { return *connection.d; }
@@ -293,10 +301,31 @@ int Query::execSql()
 
 RowSet Query::fetchAll()
 {
+    if (d->reuse.enabled) {
+        const QByteArray mark = d->connection.changeMark();
+        QVariantList values;
+        for (int i = 0; i < d->params.count(); ++i)
+            values << d->params.at(i).value() << int(d->params.at(i).dataType());
+        if (!mark.isEmpty() && mark == d->reuse.mark && d->lines == d->reuse.lines && values == d->reuse.values)
+            return d->reuse.rows;
+        RowSet rows = d->withReconnect([this] {
+            d->execute();
+            return d->read();
+        });
+        // The mark from before the read: a change during it shows next time.
+        d->reuse = {true, mark, d->lines, values, rows};
+        return rows;
+    }
     return d->withReconnect([this] {
         d->execute();
         return d->read();
     });
+}
+
+void Query::setReuseUnchangedResult(bool reuse)
+{
+    d->reuse = {};
+    d->reuse.enabled = reuse;
 }
 
 void Query::unprepare() { d->query.reset(); }

@@ -37,6 +37,12 @@ public:
     int execSql();
     // Runs a SELECT and reads every row, forward only.
     RowSet fetchAll();
+
+    // For statements whose result depends on the tables alone (no clock, no
+    // session state): a fetch with the same text and parameter values as the
+    // last one, on a database the connection reports unchanged since, hands
+    // back the rows of that fetch instead of reading them again.
+    void setReuseUnchangedResult(bool reuse);
     // Releases the prepared statement.
     void unprepare();
 

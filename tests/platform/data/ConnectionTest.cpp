@@ -3,6 +3,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
+#include "platform/server/EmbeddedServer.h"
 #include "platform/server/Fixture.h"
 
 #include <QDir>
@@ -308,4 +309,45 @@ TEST(Connection, TenThousandRowsReachAClientDataSetQuickly)
     RecordProperty("milliseconds", int(ms));
     std::printf("[ measure ] open of 10000 x 15: %lld ms\n", static_cast<long long>(ms));
     EXPECT_LT(ms, 1000);
+}
+
+TEST(Connection, AResultIsReusedOnlyWhileNothingChanged)
+{
+    FixtureBuilder db;
+    db.insert("EMPRESA", {{"CODIGO_EMPRESA", 1}});
+    Connection c;
+    connectTo(c, db);
+    // The server clock is not a table: a reused result shows the clock of its
+    // first read, which is what tells a reuse from a read here.
+    Query q(c);
+    q.setReuseUnchangedResult(true);
+    q.setSqlText("SELECT SYSDATE AS AGORA, COUNT(*) AS N FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA >= :c");
+    q.paramByName("c").setInteger(0);
+    const auto read = [&] {
+        const RowSet rows = q.fetchAll();
+        return QPair<QDateTime, int>(rows.value(0, 0).toDateTime(), rows.value(0, 1).toInt());
+    };
+    const auto skewed = [](qint64 seconds) { r08::server::setClockSkewSeconds(seconds); };
+
+    skewed(0);
+    const auto first = read();
+    skewed(-86400);
+    EXPECT_EQ(read(), first) << "unchanged database: the rows of the last read";
+
+    q.paramByName("c").setInteger(1);
+    EXPECT_NE(read().first, first.first) << "other parameter values: read again";
+
+    const auto second = read();
+    skewed(0);
+    db.insert("EMPRESA", {{"CODIGO_EMPRESA", 2}}); // another connection writes
+    EXPECT_EQ(read().second, 2);
+    EXPECT_NE(read().first.date(), second.first.date());
+
+    const auto third = read();
+    skewed(-86400);
+    Query stage(c); // this connection writes its private staging table
+    stage.setSqlText("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
+    stage.execSql();
+    EXPECT_NE(read().first, third.first);
+    skewed(0);
 }
