@@ -111,11 +111,16 @@ struct Level {
         bool atTop = false;
     };
 
-    Level(Report& r, Level* parent) : report(r), pipe(r.pipeline), parent(parent), groups(r.groups.size()) {}
+    Level(Report& r, Level* parent)
+        : report(r), pipe(r.pipeline), parent(parent), columnFooter(r.band(Band::Kind::ColumnFooter)),
+          groups(r.groups.size())
+    {
+    }
 
     Report& report;
     DataPipeline* pipe;
     Level* parent;
+    Band* columnFooter;
     double x = 0;
     std::vector<double> columnLefts{0.0};
     double columnWidth = 0;
@@ -334,8 +339,8 @@ private:
     {
         double bottom = m_bottom;
         for (const Level* l : m_stack)
-            if (const Band* cf = l->report.band(Band::Kind::ColumnFooter); cf && cf->visible)
-                bottom -= toMm(cf->height);
+            if (l->columnFooter && l->columnFooter->visible)
+                bottom -= toMm(l->columnFooter->height);
         return bottom;
     }
 
@@ -832,6 +837,7 @@ private:
         std::vector<Item> items;
         items.reserve(band.elements.size());
         std::unordered_map<const Element*, int> index;
+        bool shifts = false;
         auto add = [&](Element* e, int parent, auto& self) -> void {
             if (e == skip)
                 return;
@@ -841,13 +847,16 @@ private:
             it.visible = e->visible && (parent < 0 || items[parent].visible);
             items.push_back(std::move(it));
             const int me = int(items.size()) - 1;
-            index[e] = me;
+            shifts |= e->shiftRelativeTo != nullptr;
             if (e->kind() == Element::Kind::Region)
                 for (const auto& c : static_cast<Region*>(e)->elements)
                     self(c.get(), me, self);
         };
         for (const auto& e : band.elements)
             add(e.get(), -1, add);
+        if (shifts)
+            for (int i = 0; i < int(items.size()); ++i)
+                index[items[i].e] = i;
 
         // Natural sizes.
         for (Item& it : items) {
