@@ -458,6 +458,12 @@ void TMapeamentoLayout::ppDetailBand6BeforePrint()
 
 void TMapeamentoLayout::ppSummaryBand5BeforePrint()
 {
+    // Without the signature block the band ends with the legends: the space
+    // kept for the block would otherwise go on a page of its own when the
+    // legends fill the page.
+    Band* band = m_report->findBand(QStringLiteral("ppSummaryBand5"));
+    const bool signatures = m_report->find(QStringLiteral("ppRegionAssinatura"))->visible;
+    band->height = signatures ? mm(68.527) : m_report->find(QStringLiteral("ppSubReport2"))->box.bottom();
     m_form.dataSets().FillLegendKeys();
     m_form.dataSets().openLegends();
 }

@@ -350,6 +350,37 @@ TEST_F(Layouts, SignaturesAndEmissionDateFollowTheirSwitches)
     }
 }
 
+TEST_F(Layouts, LegendsLongerThanAPageEndTheReportWithOrWithoutSignatures)
+{
+    // Twenty-four disqualification reasons, one per carcass: the summary and
+    // the legends end near the bottom of the third page.
+    s.lot(1);
+    for (int i = 1; i <= 24; ++i) {
+        s.db.insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 100 + i}, {"CODIGO", 100 + i},
+                                                {"SIGLA", QString("M%1").arg(i)},
+                                                {"DESCRICAO", QString("Motivo %1").arg(i)}});
+        s.carcass(i, 1, i, 101);
+        s.db.insert("HISTORICO_ANOMALIA", {{"ID_REGISTRO_ABATE", i}, {"BANDA", "A"}, {"PONTO_CONTROLE", "CAM"},
+                                           {"RESULTADO_CLASSIFICACAO", "NR"}, {"ID_MOTIVO_DESCLASSIFICACAO", 100 + i}});
+    }
+    for (bool signatures : {false, true}) {
+        SCOPED_TRACE(signatures);
+        open(6);
+        window->chkExibirAssinatura->setChecked(signatures);
+        const auto doc = produce();
+        EXPECT_EQ(placements(*doc, "ppDBTextDescricaoppSubReport2").size(), 24u);
+        const report::Page& last = doc->pages.back();
+        const auto legendRows = last.all("ppDBTextDescricaoppSubReport2");
+        if (signatures) {
+            ASSERT_NE(last.find("ppLineInspetor"), nullptr);
+            if (!legendRows.empty())
+                EXPECT_GT(last.find("ppLineInspetor")->rect.top(), legendRows.back()->rect.bottom());
+        } else {
+            EXPECT_FALSE(legendRows.empty()) << "no page after the legends";
+        }
+    }
+}
+
 TEST_F(Layouts, CaptionFollowsBandModeAndAChamberWithoutRowsPrintsABlankTotal)
 {
     // Company 2 (line 20): band B in chamber 2 joins band A's row in chamber 1,
