@@ -162,12 +162,15 @@ int main(int argc, char** argv)
     double bestEngine = 1e9, bestLayout = 1e9, bestBare = 1e9;
     size_t pages = 0, items = 0;
     long rssAfter = 0;
+    long rssLayout = 0;
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer t;
         t.start();
         Document doc;
         produce(bench.report, doc);
         const double layout = t.nsecsElapsed() / 1e6;
+        if (round == 0)
+            rssLayout = rssKb("VmRSS:");
         writePdf(doc, engineFile);
         const double engine = t.nsecsElapsed() / 1e6;
         rssAfter = std::max(rssAfter, rssKb("VmRSS:"));
@@ -188,8 +191,9 @@ int main(int argc, char** argv)
     std::printf("whole production (layout + PDF): %.1f ms (layout %.1f ms)\n", bestEngine, bestLayout);
     std::printf("bare drawing onto QPdfWriter:    %.1f ms\n", bestBare);
     std::printf("ratio: %.2f\n", bestEngine / bestBare);
-    std::printf("resident memory: %ld kB before, %ld kB at most after (page model of %zu primitives, %zu bytes each)\n",
-                rssBefore, rssAfter, items, sizeof(Primitive));
+    std::printf("resident memory: %ld kB before, %ld kB with the pages laid out (first run), %ld kB at most with the PDF written\n",
+                rssBefore, rssLayout, rssAfter);
+    std::printf("page model: %zu primitives of %zu bytes plus their texts\n", items, sizeof(Primitive));
     std::printf("PDF: %s\n", qPrintable(engineFile));
     return 0;
 }

@@ -268,6 +268,7 @@ private:
                 placeRaw(layoutBand(*footer, *m_mainLevel, toMm(r.page.printableWidth())), toMm(r.page.marginLeft));
             }
         }
+        m_doc.pages.back().items.shrink_to_fit();
         m_doc.fonts = m_metrics.fonts();
         co_await PageDone{this};
     }
