@@ -1,4 +1,5 @@
 #include "forms/MessageBox.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/report/Engine.h"
 #include "platform/server/Fixture.h"
 #include "reports/U_RMapeamentoCamaraResfriamento.h"
@@ -167,7 +168,19 @@ TEST_F(Layouts, ChamberLongerThanAPageRepeatsItsHeadersAndPrintsEveryRowOnce)
     for (int version : {6, 8}) {
         SCOPED_TRACE(version);
         open(version);
-        const auto doc = produce();
+        ASSERT_TRUE(window->prepareRun());
+        // Every page queries the chamber's lots; version 6 also re-reads the
+        // carcass list, version 8 does not.
+        int lotReads = 0, carcassReads = 0;
+        auto& ds = window->dataSets();
+        const auto lots = QObject::connect(&ds.cds_lotes, &data::ClientDataSet::opened, [&] { ++lotReads; });
+        const auto carcasses =
+            QObject::connect(&ds.cds_classificado, &data::ClientDataSet::opened, [&] { ++carcassReads; });
+        const auto doc = report::produce(window->ppRel());
+        QObject::disconnect(lots);
+        QObject::disconnect(carcasses);
+        EXPECT_EQ(lotReads, int(doc->pages.size()));
+        EXPECT_EQ(carcassReads, version == 6 ? int(doc->pages.size()) : 0);
         const std::vector<int> pages = chamberPages(*doc);
         ASSERT_GE(pages.size(), 2u);
         EXPECT_EQ(pages.back() + 2, int(doc->pages.size())) << "one summary page after the chamber";
@@ -339,6 +352,8 @@ TEST_F(Layouts, SignaturesAndEmissionDateFollowTheirSwitches)
             EXPECT_EQ(page.find("ppDBText31")->text, "TESTE");
         }
         const report::Page& summary = doc->pages[1];
+        // The summary is read when the summary starts.
+        EXPECT_EQ(texts(*doc, "ppDBText32"), (QStringList{"1 - Câmara 1"}));
         for (const char* name : {"ppLineInspetor", "ppLineSupervisor", "ppLabelInspetor", "ppLabelSupervisor"})
             EXPECT_EQ(summary.find(name) != nullptr, c.signatures) << name;
         if (c.signatures) {
