@@ -84,6 +84,28 @@ Element* Report::find(const QString& name) const
     return found;
 }
 
+namespace {
+
+// The child reports held by a band, also inside its regions.
+void childReports(const std::vector<std::unique_ptr<Element>>& elements, std::vector<Report*>& out)
+{
+    for (const auto& e : elements) {
+        if (e->kind() == Element::Kind::SubReport)
+            out.push_back(static_cast<SubReport*>(e.get())->child.get());
+        else if (e->kind() == Element::Kind::Region)
+            childReports(static_cast<Region*>(e.get())->elements, out);
+    }
+}
+
+std::vector<Report*> childReports(const Report& r)
+{
+    std::vector<Report*> out;
+    forEachBand(r, [&](const Band& b) { childReports(b.elements, out); });
+    return out;
+}
+
+} // namespace
+
 Band* Report::findBand(const QString& wanted) const
 {
     Band* found = nullptr;
@@ -91,16 +113,9 @@ Band* Report::findBand(const QString& wanted) const
         if (!found && b.name == wanted)
             found = const_cast<Band*>(&b);
     });
-    if (found)
-        return found;
-    forEachBand(*this, [&](const Band& b) {
-        for (const auto& e : b.elements) {
-            if (found)
-                return;
-            if (e->kind() == Element::Kind::SubReport)
-                found = static_cast<SubReport*>(e.get())->child->findBand(wanted);
-        }
-    });
+    for (Report* child : childReports(*this))
+        if (!found)
+            found = child->findBand(wanted);
     return found;
 }
 
@@ -109,14 +124,10 @@ Group* Report::findGroup(const QString& wanted) const
     for (const auto& g : groups)
         if (g->name == wanted)
             return g.get();
-    Group* found = nullptr;
-    forEachBand(*this, [&](const Band& b) {
-        for (const auto& e : b.elements) {
-            if (!found && e->kind() == Element::Kind::SubReport)
-                found = static_cast<SubReport*>(e.get())->child->findGroup(wanted);
-        }
-    });
-    return found;
+    for (Report* child : childReports(*this))
+        if (Group* found = child->findGroup(wanted))
+            return found;
+    return nullptr;
 }
 
 } // namespace r08::report

@@ -9,6 +9,23 @@
 #include <memory>
 #include <vector>
 
+// The model of a banded report. A report walks its pipeline and prints, in
+// this order: the page header on every page, the title once, the group
+// headers when a group starts, the detail band for every record, the group
+// footers when a group ends, the summary, and the page footer at the bottom of
+// every page. A sub-report in a band prints a child report with its own
+// pipeline and bands, either as one block (lots of a chamber, legends) or
+// flowing over pages in columns (the rows of a long list). Lengths are
+// thousandths of a millimetre; element positions are relative to their band.
+//
+//   MemoryPipeline rows(...);
+//   Report report(QStringLiteral("ppRel"), &rows);
+//   Band& detail = report.addBand(Band::Kind::Detail, QStringLiteral("ppDetailBand1"), mm(4));
+//   detail.add<DBText>(QStringLiteral("ppDBText1"), Box{0, 0, mm(30), mm(3.5)}, &rows, QStringLiteral("NAME"));
+//   Group& lot = report.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("LOT"));
+//   lot.keepTogether = true;
+//   writePdf(*produce(report), fileName);   // Engine.h, Renderer.h
+
 namespace r08::report {
 
 class DataPipeline;

@@ -297,6 +297,8 @@ TEST(Layout, ElementsAndBandsAreFoundByNameAtAnyDepth)
     Band& inner = sub.report().addBand(Band::Kind::Summary, QStringLiteral("ppSummaryBand5"), mm(10));
     auto& region = inner.add<Region>(QStringLiteral("ppRegionAssinatura"), Box{});
     auto& label = region.add<Label>(QStringLiteral("ppLabel17"), Box{}, QStringLiteral("x"));
+    auto& legend = region.add<SubReport>(QStringLiteral("ppSubReport3"), Box{});
+    Band& legendTitle = legend.report().addBand(Band::Kind::Title, QStringLiteral("ppTitleBand3"), mm(8.731));
     Group& g = sub.report().addGroup(QStringLiteral("ppGroup1"), QStringLiteral("LOT"));
     auto& calc = g.footer().add<Calc>(QStringLiteral("ppDBCalc1"), Box{}, Calc::Op::Count);
 
@@ -309,4 +311,6 @@ TEST(Layout, ElementsAndBandsAreFoundByNameAtAnyDepth)
     EXPECT_EQ(report.findBand(QStringLiteral("ppSummaryBand5")), &inner);
     EXPECT_EQ(report.findBand(QStringLiteral("ppSummaryBand4")), &band);
     EXPECT_EQ(report.findGroup(QStringLiteral("ppGroup1")), &g);
+    EXPECT_EQ(report.findBand(QStringLiteral("ppTitleBand3")), &legendTitle);
+    EXPECT_EQ(report.findGroup(QStringLiteral("nothing")), nullptr);
 }
