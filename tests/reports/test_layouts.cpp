@@ -6,7 +6,9 @@
 #include "session/U_Global_Library.h"
 #include "tests/platform/report/ReportFixtures.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -393,6 +395,34 @@ TEST_F(Layouts, LegendsLongerThanAPageEndTheReportWithOrWithoutSignatures)
         } else {
             EXPECT_FALSE(legendRows.empty()) << "no page after the legends";
         }
+    }
+}
+
+TEST_F(Layouts, TheLogoIsReadOnceAndStretchedIntoItsBox)
+{
+    QImage logo(40, 10, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "BMP");
+    s.db.exec("DELETE FROM EMPRESA WHERE CODIGO_EMPRESA = 1");
+    s.db.insert("EMPRESA", {{"CODIGO_EMPRESA", 1}, {"SIF", "111"}, {"LOGOTIPO", bmp}});
+    s.lot(1);
+    s.carcass(1, 1, 1, 101);
+
+    open(6);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const auto doc = produce();
+        const Primitive* image = doc->pages[0].find("ppImage2");
+        ASSERT_NE(image, nullptr);
+        EXPECT_NEAR(image->rect.left(), 6.35 + 0.529, kTol);
+        EXPECT_NEAR(image->rect.width(), 40.746, kTol);
+        EXPECT_NEAR(image->rect.height(), 15.346, kTol);
+        EXPECT_NE(doc->pages[1].find("ppImage2"), nullptr);
+        // Later runs of the window keep the picture read by the first.
+        s.db.exec("UPDATE EMPRESA SET LOGOTIPO = NULL");
     }
 }
 
