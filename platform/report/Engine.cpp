@@ -90,7 +90,7 @@ struct Placed {
     std::vector<Primitive> items;
     double height = 0;
     std::vector<double> breaks;
-    // Spans that are never cut: regions and texts.
+    // Spans not to be cut: regions, texts and blocks.
     std::vector<std::pair<double, double>> whole;
 };
 
@@ -229,6 +229,7 @@ public:
         out.items = std::move(m_canvasPage.items);
         out.height = std::max(m_y, child.maxBottom);
         out.breaks = std::move(m_breaks);
+        out.whole = std::move(m_whole);
         return out;
     }
 
@@ -453,6 +454,8 @@ private:
             for (double b : p.breaks)
                 m_breaks.push_back(m_y + b);
             m_breaks.push_back(m_y + p.height);
+            for (const auto& [a, b] : p.whole)
+                m_whole.emplace_back(m_y + a, m_y + b);
         }
         m_y += p.height;
     }
@@ -476,11 +479,13 @@ private:
                     cut = std::max(cut, b);
             if (cut <= offset + kEps)
                 cut = end;
-            // Not through a region or a text: above it, when it does not start the column.
+            // Not through a region, a text or a block: above it, unless it starts
+            // the column or would not fit a fresh one anyway.
+            const double fresh = limit() - l.contentTop;
             for (bool moved = true; moved;) {
                 moved = false;
                 for (const auto& [a, b] : p.whole)
-                    if (a > offset + kEps && a < cut - kEps && b > cut + kEps) {
+                    if (a > offset + kEps && a < cut - kEps && b > cut + kEps && b - a <= fresh + kEps) {
                         cut = a;
                         moved = true;
                     }
@@ -1032,6 +1037,7 @@ private:
                     out.items.push_back(q);
                     out.items.back().rect.translate(it.left, it.top);
                 }
+                out.whole.emplace_back(it.top, it.top + it.height);
                 for (double b : it.sub.breaks)
                     out.breaks.push_back(it.top + b);
                 for (const auto& [a, b] : it.sub.whole)
@@ -1082,6 +1088,7 @@ private:
     Level* m_mainLevel = nullptr;
     Page m_canvasPage;
     std::vector<double> m_breaks;
+    std::vector<std::pair<double, double>> m_whole;
     std::vector<Level*> m_stack;
 };
 

@@ -314,3 +314,40 @@ TEST(Layout, ElementsAndBandsAreFoundByNameAtAnyDepth)
     EXPECT_EQ(report.findBand(QStringLiteral("ppTitleBand3")), &legendTitle);
     EXPECT_EQ(report.findGroup(QStringLiteral("nothing")), nullptr);
 }
+
+TEST(Layout, ABlockTallerThanAPageSplitsButTheBlocksInsideItStayWhole)
+{
+    MemoryPipeline table({QStringLiteral("D")}, lines(130));
+    MemoryPipeline legendData({QStringLiteral("D")}, lines(12));
+    Report report(QStringLiteral("r"));
+    report.addBand(Band::Kind::Detail, QStringLiteral("none"), 0).visible = false;
+    Band& summary = report.addBand(Band::Kind::Summary, QStringLiteral("summary"), mm(20));
+    summary.stretch = true;
+    // The table and, in its own summary band, a legend below it.
+    SubReport& tableSub = addLegend(summary, QStringLiteral("table"), 0, &table);
+    Band& tableEnd = *tableSub.report().band(Band::Kind::Summary);
+    tableEnd.height = mm(10);
+    tableEnd.stretch = true;
+    addLegend(tableEnd, QStringLiteral("legend"), mm(3), &legendData);
+
+    const auto doc = produce(report);
+    const auto rows = placements(*doc, QStringLiteral("tableText"));
+    ASSERT_EQ(rows.size(), 130u);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].text, QStringLiteral("item %1").arg(i));
+    EXPECT_EQ(rows.front().page, 1);
+    EXPECT_GE(rows.back().page, 2);
+    // The legend, which straddles the end of a page where it stands, moves whole.
+    const auto legendRows = placements(*doc, QStringLiteral("legendText"));
+    ASSERT_EQ(legendRows.size(), 12u);
+    const auto caption = placements(*doc, QStringLiteral("legendCaption"));
+    ASSERT_EQ(caption.size(), 1u);
+    for (const auto& row : legendRows) {
+        EXPECT_EQ(row.page, caption[0].page);
+        EXPECT_LE(row.item->rect.bottom(), 297 - 6.35 + 1e-6);
+    }
+    EXPECT_GT(caption[0].page, rows.back().page);
+    // No page without a row or a legend line.
+    for (int p = 1; p <= int(doc->pages.size()); ++p)
+        EXPECT_FALSE(doc->pages[p - 1].items.empty()) << "page " << p;
+}
