@@ -52,7 +52,9 @@ struct Scenario {
                                       {"TIPO_DESTINO", "P"}, {"PRIORIDADE", 1}})
             .insert("TIPIFICACAO_GADO", {{"ID_TIPIFICACAO_GADO", 1}, {"GRAXARIA", 0}})
             .insert("TIPIFICACAO_GADO", {{"ID_TIPIFICACAO_GADO", 2}, {"GRAXARIA", 1},
-                                         {"MOTIVO_DESCLASSIFICACAO", "Graxaria"}})
+                                         {"MOTIVO_DESCLASSIFICACAO",
+                                          "Graxaria por contusão generalizada com condenação total da carcaça "
+                                          "e destino industrial de subprodutos"}})
             .insert("PONTO_CONTROLE", {{"PONTO_CONTROLE", "CAM"}, {"ORDEM", 5}})
             .insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 1}, {"CODIGO", 11}, {"SIGLA", "HEM"},
                                                 {"DESCRICAO", "Hematoma"}});
@@ -297,8 +299,15 @@ TEST_F(Layouts, RenderingPlantRowsWhiteOnRedAndConformeParaSwitchedOff)
                     EXPECT_EQ(cells[i].item->fill, fills[i]) << i;
                 QStringList status;
                 for (const auto& t : statusTexts)
-                    status << QString("%1 %2").arg(t.text, t.item->color.name());
+                    status << QString("%1 %2").arg(t.text.section(' ', 0, 0), t.item->color.name());
                 EXPECT_EQ(status, (QStringList{"Graxaria #ffffff", "EU #000000", "EU #000000"}));
+                // The long text wraps: the whole row grows with it, and the
+                // next row follows below.
+                ASSERT_TRUE(statusTexts[0].text.contains('\n'));
+                const double grown = cells[0].item->rect.height();
+                EXPECT_GT(grown, statusTexts[0].item->rect.height() - kTol);
+                EXPECT_NEAR(placements(*doc, "ppShapeDadosSeq")[0].item->rect.height(), grown, kTol);
+                EXPECT_NEAR(seqs[1].top, seqs[0].top + grown, kTol);
             } else {
                 for (const char* gone : {"ppShape45", "ppDBText4", "ppLabel17", "ppLabel33", "ppShape33", "ppShape5",
                                          "ppLabel5", "ppDBCalc1", "ppLabel1", "ppShape3", "ppDbmStatus", "ppShape4",
@@ -309,6 +318,8 @@ TEST_F(Layouts, RenderingPlantRowsWhiteOnRedAndConformeParaSwitchedOff)
             const double rowHeight = version == 6 ? 2.910 : 3.175;
             const double lotHeader = version == 6 ? 0 : 9.260;
             EXPECT_NEAR(seqs[2].top, seqs[1].top + rowHeight + 3.175 + lotHeader, kTol);
+            if (!shown)
+                EXPECT_NEAR(seqs[1].top, seqs[0].top + rowHeight, kTol) << "no hidden text makes a row grow";
 
             // Legends: the anomaly legend follows the qualification legend
             // directly when the conforming legend is left out.
