@@ -493,6 +493,11 @@ private:
             emitItems(p.items, l.columnX(), m_y - offset, l.column, offset, cut);
             m_y += cut - offset;
             offset = cut;
+            // Only blank space left: it ends here rather than on a page of its own.
+            const bool more = std::any_of(p.items.begin(), p.items.end(),
+                                          [&](const Primitive& q) { return q.rect.bottom() > cut + kEps; });
+            if (!more)
+                co_return;
             co_await newColumn(l);
         }
     }

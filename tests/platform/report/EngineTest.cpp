@@ -257,6 +257,13 @@ TEST(Pagination, BandTallerThanAPageStillEnds)
     EXPECT_EQ(placements(*doc, QStringLiteral("top")).size(), 2u);
     EXPECT_EQ(placements(*doc, QStringLiteral("deep")).size(), 2u);
     EXPECT_LT(doc->pages.size(), 20u);
+
+    // Blank space at the end of a tall band makes no page of its own.
+    Report blank(QStringLiteral("blank"));
+    blank.addBand(Band::Kind::Title, QStringLiteral("title"), mm(500))
+        .add<Label>(QStringLiteral("only"), Box{0, 0, mm(20), mm(4)}, QStringLiteral("x"));
+    blank.addBand(Band::Kind::Detail, QStringLiteral("none"), 0);
+    EXPECT_EQ(produce(blank)->pages.size(), 1u);
 }
 
 TEST(Pagination, ProductionMakesOnePagePerStepAndEventFailuresPropagate)
