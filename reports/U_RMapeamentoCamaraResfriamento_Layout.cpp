@@ -297,7 +297,8 @@ void TMapeamentoLayout::build()
     auto& statusRegion = row.add<Region>(QStringLiteral("ppRegionResumoDadosConformePara"),
                                          box(80.698, 0.529, 67.733, 3.175));
     statusRegion.stretch = true;
-    auto& status = field(statusRegion, QStringLiteral("ppDbmStatus"), box(80.698, 0.529, 67.733, 3.175), resumo,
+    // Lines break before the column's rule at 147.374 mm, not across it.
+    auto& status = field(statusRegion, QStringLiteral("ppDbmStatus"), box(80.698, 0.529, 66.146, 3.175), resumo,
                          QStringLiteral("STATUS"), 8);
     status.wrap = report::Wrap::AnyCharacter;
     status.stretch = true;
