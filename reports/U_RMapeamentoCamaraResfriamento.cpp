@@ -24,12 +24,24 @@ const QString kAll = QStringLiteral("<Todas>");
 const QString kAllLots = QStringLiteral("<Todos>");
 constexpr int kKeyF3 = Qt::Key_F3;
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, bool rightAligned = true)
+// Captions in front of the controls: they size themselves to their text and
+// keep their right edge just before the control they name.
+constexpr int kCaptionRight = 111;
+
+QLabel* caption(QWidget* parent, const char* name, const QString& text, int top)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
-    if (rightAligned)
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->adjustSize();
+    l->move(kCaptionRight - l->width(), top);
+    return l;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
     l->move(left, top);
     l->adjustSize();
     return l;
@@ -37,7 +49,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
 
 QLabel* statusLabel(QWidget* parent, const char* name, int left, int top)
 {
-    QLabel* l = label(parent, name, kAll, left, top, false);
+    QLabel* l = label(parent, name, kAll, left, top);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSize(8);
     f.setBold(true);
@@ -122,26 +134,26 @@ TF_RMapeamentoCamaraResfriamento::TF_RMapeamentoCamaraResfriamento(std::unique_p
     setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
     setClientSize(508, 435);
 
-    Label1 = label(this, "Label1", QStringLiteral("Linha Produção"), 36, 77);
+    Label1 = caption(this, "Label1", QStringLiteral("Linha Produção"), 77);
     DBLookupComboBoxLinha = new TLookupComboBox(this);
     DBLookupComboBoxLinha->setObjectName(QStringLiteral("DBLookupComboBoxLinha"));
     DBLookupComboBoxLinha->setGeometry(115, 74, 353, 21);
-    Label2 = label(this, "Label2", QStringLiteral("Data do Abate"), 42, 104);
+    Label2 = caption(this, "Label2", QStringLiteral("Data do Abate"), 104);
     cxDateEditDataAbate = new TDateEdit(this);
     cxDateEditDataAbate->setObjectName(QStringLiteral("cxDateEditDataAbate"));
     cxDateEditDataAbate->setGeometry(115, 100, 105, 21);
 
-    lblDestino = label(this, "lblDestino", QStringLiteral("Habilitação"), 58, 126);
+    lblDestino = caption(this, "lblDestino", QStringLiteral("Habilitação"), 126);
     edtDestinos = memo(this, "edtDestinos", 115, 126);
     b_pesquisaDestino = searchButton(this, "b_pesquisaDestino", 198, 126, 22);
     lblDestinos = statusLabel(this, "lblDestinos", 223, 129);
 
-    lblLote = label(this, "lblLote", QStringLiteral("Lote"), 90, 204);
+    lblLote = caption(this, "lblLote", QStringLiteral("Lote"), 204);
     edtLote = memo(this, "edtLote", 115, 203);
     btnLote = searchButton(this, "btnLote", 198, 203, 23);
     txtLote = statusLabel(this, "txtLote", 223, 206);
 
-    lblCamara = label(this, "lblCamara", QStringLiteral("Câmara"), 75, 281);
+    lblCamara = caption(this, "lblCamara", QStringLiteral("Câmara"), 281);
     edtCamara = memo(this, "edtCamara", 115, 280);
     btnCamara = searchButton(this, "btnCamara", 199, 280, 23);
     txtCamara = statusLabel(this, "txtCamara", 223, 283);

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -260,6 +262,21 @@ TEST_F(RequestWindow, TheRunStagesTheFiltersAndOpensTheData)
     EXPECT_EQ(w.dataSets().cds_Relatorio.recordCount(), 1);
     EXPECT_EQ(w.dataSets().cds_classificado.recordCount(), 2);
     EXPECT_TRUE(w.dataSets().cds_Resumo.isOpen());
+}
+
+} // namespace
+
+namespace {
+
+// A picture of the window as the user gets it, kept beside the build for a look.
+TEST_F(RequestWindow, Screenshot)
+{
+    auto& w = open(6);
+    w.edtDestinos->setPlainText("EU\nCHI");
+    w.edtDestinosExit(w.edtDestinos);
+    const QImage shot = w.grab().toImage();
+    EXPECT_EQ(shot.size(), w.size());
+    shot.save(QDir(qEnvironmentVariable("R08_BINARY_DIR", QDir::tempPath())).filePath("request-window-v6.png"));
 }
 
 } // namespace
