@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QApplication>
+#include <QDialog>
 
 using namespace r08::report;
 using namespace r08::report::test;
@@ -170,4 +173,22 @@ TEST(PageViewer, ShowsPagesAsTheyComeAndCanBeCancelled)
     viewer.setReport(nullptr);
     EXPECT_EQ(viewer.pageCount(), 0);
     EXPECT_FALSE(viewer.produce());
+}
+
+TEST(Output, PrintingAsksForThePrinterBeforeAnyEventRuns)
+{
+    ChamberReport r({{10}}, 1);
+    bool ran = false;
+    r.report.beforePrint = [&](Report&) { ran = true; };
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialogSeen = true;
+            EXPECT_FALSE(ran);
+            dialog->reject();
+        }
+    });
+    EXPECT_FALSE(printReport(r.report));
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_FALSE(ran);
 }
