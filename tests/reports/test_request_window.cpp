@@ -1,4 +1,6 @@
 #include "forms/MessageBox.h"
+#include "forms/U_Preview7.h"
+#include "platform/report/PageViewer.h"
 #include "reports/U_RMapeamentoCamaraResfriamento.h"
 #include "search/C_PesquisaGlobal7Report.h"
 #include "session/U_Global_Library.h"
@@ -277,6 +279,43 @@ TEST_F(RequestWindow, Screenshot)
     const QImage shot = w.grab().toImage();
     EXPECT_EQ(shot.size(), w.size());
     shot.save(QDir(qEnvironmentVariable("R08_BINARY_DIR", QDir::tempPath())).filePath("request-window-v6.png"));
+}
+
+} // namespace
+
+namespace {
+
+// The whole way of a preview: the run, the preview window, the pages in its
+// view; Esc closes the window and the run ends.
+TEST_F(RequestWindow, PreviewShowsTheReportOnce)
+{
+    auto& w = open(6);
+    w.cxDateEditDataAbate->setDate(Scenario::kDay);
+    int pages = 0;
+    int polls = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<forms::TCF_Preview7*>(QApplication::activeModalWidget());
+        if (++polls > 500) {
+            if (preview)
+                preview->reject();
+            return;
+        }
+        if (!preview || !preview->ppViewer1->isProduced())
+            return;
+        pages = preview->ppViewer1->pageCount();
+        preview->grab().save(
+            QDir(qEnvironmentVariable("R08_BINARY_DIR", QDir::tempPath())).filePath("request-window-preview.png"));
+        QTest::keyClick(preview, Qt::Key_Escape);
+    });
+    poll.start();
+    w.B_Visualiza->click();
+    poll.stop();
+    EXPECT_GE(pages, 2); // the chamber's page and the summary's
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_FALSE(w.BotaoClicado);
+    EXPECT_EQ(w.findChildren<forms::TCF_Preview7*>().size(), 0) << "the preview is released";
 }
 
 } // namespace
