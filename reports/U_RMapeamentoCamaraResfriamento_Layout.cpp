@@ -421,16 +421,24 @@ void TMapeamentoLayout::ppRelBeforePrint()
                                             : QStringLiteral("Total de Carcaças na Câmara:");
 }
 
-void TMapeamentoLayout::openLotsOfCurrentChamber()
+bool TMapeamentoLayout::currentChamberFilter(RunFilter& filter) const
 {
-    data::ClientDataSet& chambers = m_form.dataSets().cds_Relatorio;
+    const data::ClientDataSet& chambers = m_form.dataSets().cds_Relatorio;
     if (!chambers.isOpen() || chambers.isEmpty())
-        return;
-    RunFilter filter;
+        return false;
     filter.lineId = chambers.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat();
     filter.slaughterDate = chambers.fieldByName(QStringLiteral("DATA_ABATE")).asDate();
     filter.filtrarProcedencia = m_form.filtrarProcedencia;
     filter.filtrarLote = m_form.filtrarLote;
+    return true;
+}
+
+void TMapeamentoLayout::openLotsOfCurrentChamber()
+{
+    RunFilter filter;
+    if (!currentChamberFilter(filter))
+        return;
+    const data::ClientDataSet& chambers = m_form.dataSets().cds_Relatorio;
     m_form.dataSets().openLotes(chambers.fieldByName(QStringLiteral("ID_CAMARA")).asFloat(), filter);
 }
 

@@ -8,6 +8,7 @@ namespace r08::reports {
 
 class ClientDataSetPipeline;
 class TF_RMapeamentoCamaraResfriamento;
+struct RunFilter;
 
 // The printed layout `ppRel` of report R08 for one request window, with the
 // events that run while its pages are produced. The window owns it; the layout
@@ -41,6 +42,9 @@ protected:
     // Events only one version has.
     virtual void addVersionEvents() {}
 
+    // The line, date and filters of the chamber row the page stands on; false
+    // when there is no such row.
+    bool currentChamberFilter(RunFilter& filter) const;
     // Fills the lots list of the current chamber and sets the footer's
     // emission date (both versions, at every page).
     void openLotsOfCurrentChamber();

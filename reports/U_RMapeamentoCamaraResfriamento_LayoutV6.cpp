@@ -52,16 +52,14 @@ void TMapeamentoLayoutV6::buildCarcassList(report::SubReport& list)
 void TMapeamentoLayoutV6::ppHeaderBand2BeforePrint()
 {
     openLotsOfCurrentChamber();
-    data::ClientDataSet& chambers = m_form.dataSets().cds_Relatorio;
-    if (chambers.isOpen() && !chambers.isEmpty()) {
-        RunFilter filter;
-        filter.lineId = chambers.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat();
-        filter.slaughterDate = chambers.fieldByName(QStringLiteral("DATA_ABATE")).asDate();
-        filter.filtrarProcedencia = m_form.filtrarProcedencia;
-        filter.filtrarLote = m_form.filtrarLote;
+    RunFilter filter;
+    if (currentChamberFilter(filter)) {
+        // The chamber is bound only while the run has not yet given the
+        // carcass query its chamber list.
         auto* v6 = dynamic_cast<TF_RMapeamentoCamaraResfriamentoV6*>(&m_form);
-        const QVariant idCamara = v6 && v6->vCamara ? chambers.fieldByName(QStringLiteral("ID_CAMARA")).value()
-                                                    : QVariant();
+        const QVariant idCamara = v6 && v6->vCamara
+            ? m_form.dataSets().cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA")).value()
+            : QVariant();
         m_form.dataSets().reopenCarcassDetail(filter, idCamara);
     }
     showEmissionDate();
