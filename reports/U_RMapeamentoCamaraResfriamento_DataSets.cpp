@@ -23,7 +23,7 @@ QStringList readSql(const QString& resource)
 
 } // namespace
 
-TMapeamentoDataSets::TMapeamentoDataSets(data::Connection& connection, const QString& versionFolder)
+TMapeamentoDataSets::TMapeamentoDataSets(data::Connection& connection)
     : Q_LinhaProducao(connection)
     , Q_Relatorio(connection)
     , Q_Classificado(connection)
@@ -32,7 +32,10 @@ TMapeamentoDataSets::TMapeamentoDataSets(data::Connection& connection, const QSt
     , Q_Legenda(connection)
     , Q_LegendaAnomallias(connection)
     , Q_ConformePara(connection)
-    , m_versionFolder(versionFolder)
+{
+}
+
+void TMapeamentoDataSets::loadQueries()
 {
     const struct {
         data::Query& query;
@@ -65,10 +68,8 @@ TMapeamentoDataSets::~TMapeamentoDataSets() = default;
 
 QStringList TMapeamentoDataSets::designedSql(const QString& queryName) const
 {
-    const QString versioned = QStringLiteral(":/sql/%1/%2.sql").arg(m_versionFolder, queryName);
-    if (QFile::exists(versioned))
-        return readSql(versioned);
-    return readSql(QStringLiteral(":/sql/%1.sql").arg(queryName));
+    const QString text = readSql(QStringLiteral(":/sql/%1.sql").arg(queryName)).join(QLatin1Char('\n'));
+    return adaptSql(queryName, text).split(QLatin1Char('\n'));
 }
 
 void TMapeamentoDataSets::setRunParams(data::Query& query, const RunFilter& filter)
@@ -180,9 +181,10 @@ void TMapeamentoDataSets::openLegends()
 }
 
 TMapeamentoDataSetsV6::TMapeamentoDataSetsV6(data::Connection& connection)
-    : TMapeamentoDataSets(connection, QStringLiteral("v6"))
-    , sqlResumoOriginal(Q_Resumo.sql())
+    : TMapeamentoDataSets(connection)
 {
+    loadQueries();
+    sqlResumoOriginal = Q_Resumo.sql();
 }
 
 void TMapeamentoDataSetsV6::openResumo(const RunFilter& filter, const QString& chamberFilterList)
@@ -197,8 +199,32 @@ void TMapeamentoDataSetsV6::openResumo(const RunFilter& filter, const QString& c
 }
 
 TMapeamentoDataSetsV8::TMapeamentoDataSetsV8(data::Connection& connection)
-    : TMapeamentoDataSets(connection, QStringLiteral("v8"))
+    : TMapeamentoDataSets(connection)
 {
+    loadQueries();
+}
+
+QString TMapeamentoDataSetsV8::adaptSql(const QString& queryName, QString text) const
+{
+    const auto replace = [&](const QString& find, const QString& by) {
+        if (!text.contains(find))
+            throw Error(QStringLiteral("Consulta %1 sem o trecho \"%2\".").arg(queryName, find));
+        text.replace(find, by);
+    };
+    // A band-B side without an address of its own lies where band A lies.
+    if (queryName == QLatin1String("Q_Classificado") || queryName == QLatin1String("Q_Resumo")
+        || queryName == QLatin1String("Q_Lotes"))
+        replace(QStringLiteral("E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO_B"),
+                QStringLiteral("E.ID_ENDERECO_ALMOXARIFADO = NVL(R.ID_ENDERECO_ALMOXARIFADO_B, "
+                               "R.ID_ENDERECO_ALMOXARIFADO)"));
+    // The summary takes its chambers from the staged chamber codes, as the
+    // chamber list does, instead of a list written into its text.
+    if (queryName == QLatin1String("Q_Resumo"))
+        replace(QStringLiteral("/*FILTRO_ID_CAMARAS*/"),
+                QStringLiteral("AND ( NOT EXISTS ( SELECT 1 FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 1 ) "
+                               "OR C.CODIGO_CAMARA IN ( SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI "
+                               "WHERE CI.CHAVE = 1 ) )"));
+    return text;
 }
 
 void TMapeamentoDataSetsV8::openResumo(const RunFilter& filter, const QString&)

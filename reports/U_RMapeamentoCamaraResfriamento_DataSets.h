@@ -81,11 +81,12 @@ public:
     QStringList designedSql(const QString& queryName) const;
 
 protected:
-    TMapeamentoDataSets(data::Connection& connection, const QString& versionFolder);
+    explicit TMapeamentoDataSets(data::Connection& connection);
+    // Sets up the eight chains; each version's constructor calls it.
+    void loadQueries();
+    // A version's differences from the shared query texts.
+    virtual QString adaptSql(const QString& queryName, QString text) const { return text; }
     static void setRunParams(data::Query& query, const RunFilter& filter);
-
-private:
-    QString m_versionFolder;
 };
 
 class TMapeamentoDataSetsV6 : public TMapeamentoDataSets {
@@ -105,6 +106,9 @@ public:
     int version() const override { return 8; }
 
     void openResumo(const RunFilter& filter, const QString& chamberFilterList) override;
+
+protected:
+    QString adaptSql(const QString& queryName, QString text) const override;
 };
 
 // Splits a comma list as the legends read it: items separated by commas and by
