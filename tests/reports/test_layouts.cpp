@@ -2,6 +2,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/report/Engine.h"
 #include "platform/server/Fixture.h"
+#include "reports/ClientDataSetPipeline.h"
 #include "reports/U_RMapeamentoCamaraResfriamento.h"
 #include "session/U_Global_Library.h"
 #include "tests/platform/report/ReportFixtures.h"
@@ -91,6 +92,51 @@ struct Scenario {
                    {"ID_ENDERECO_ALMOXARIFADO_B", chamberB ? QVariant(1000 + chamberB) : QVariant()}});
     }
 };
+
+data::RowSet rowSet(const QStringList& names, const QList<QVariantList>& rows)
+{
+    data::RowSet set;
+    for (const QString& name : names)
+        set.columns.append({name, data::DataType::Float});
+    set.rows = rows;
+    return set;
+}
+
+TEST(ClientDataSetPipeline, WalksTheMastersRowsAndReadsFieldsAfterAReopen)
+{
+    data::ClientDataSet master;
+    data::ClientDataSet detail;
+    master.setRows(rowSet({"ID"}, {{1}, {2}}));
+    detail.setRows(rowSet({"ID", "SEQ"}, {{2, 20}, {1, 10}, {2, 21}, {1, 11}, {2, 22}}));
+    detail.setIndexFieldNames("ID;SEQ");
+    detail.setMasterSource(&master, "ID");
+    ClientDataSetPipeline pipe(detail);
+
+    const auto walk = [&] {
+        QStringList seen;
+        for (pipe.first(); !pipe.eof(); pipe.next())
+            seen << QString("%1:%2").arg(pipe.position()).arg(pipe.value("seq").toInt());
+        return seen.join(' ');
+    };
+    EXPECT_EQ(walk(), "0:10 1:11");
+    EXPECT_EQ(pipe.position(), 2);
+    EXPECT_FALSE(pipe.value("SEQ").isValid()) << "nothing at the end";
+    master.next();
+    EXPECT_EQ(pipe.recordCount(), 3);
+    pipe.moveTo(2);
+    EXPECT_EQ(pipe.value("SEQ").toInt(), 22);
+    pipe.moveTo(7);
+    EXPECT_TRUE(pipe.eof());
+    pipe.moveTo(1);
+    EXPECT_FALSE(pipe.eof());
+    EXPECT_EQ(pipe.value("SEQ").toInt(), 21);
+
+    // Re-opened with the columns in another order: fields are found again.
+    detail.setRows(rowSet({"SEQ", "ID"}, {{30, 2}, {31, 2}}));
+    pipe.moveTo(1);
+    EXPECT_EQ(pipe.value("SEQ").toInt(), 31);
+    EXPECT_FALSE(pipe.value("NONE").isValid());
+}
 
 class Layouts : public ::testing::Test {
 protected:
