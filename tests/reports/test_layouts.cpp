@@ -252,8 +252,9 @@ TEST_F(Layouts, ChamberLongerThanAPageRepeatsItsHeadersAndPrintsEveryRowOnce)
             const auto titles = page.all("ppLabelTituloSeq");
             ASSERT_FALSE(titles.empty());
             EXPECT_NEAR(page.find("ppShapeTituloSeq")->rect.top(), listTop, kTol);
-            if (version == 6 && p != pages.back())
+            if (version == 6 && p != pages.back()) {
                 EXPECT_EQ(titles.size(), 2u);
+            }
         }
 
         // Every row once, in order: seq 1A 1B 2A 2B ...
@@ -364,8 +365,9 @@ TEST_F(Layouts, RenderingPlantRowsWhiteOnRedAndConformeParaSwitchedOff)
             const double rowHeight = version == 6 ? 2.910 : 3.175;
             const double lotHeader = version == 6 ? 0 : 9.260;
             EXPECT_NEAR(seqs[2].top, seqs[1].top + rowHeight + 3.175 + lotHeader, kTol);
-            if (!shown)
+            if (!shown) {
                 EXPECT_NEAR(seqs[1].top, seqs[0].top + rowHeight, kTol) << "no hidden text makes a row grow";
+            }
 
             // Legends: the anomaly legend follows the qualification legend
             // directly when the conforming legend is left out.
@@ -447,8 +449,9 @@ TEST_F(Layouts, LegendsLongerThanAPageEndTheReportWithOrWithoutSignatures)
         const auto legendRows = last.all("ppDBTextDescricaoppSubReport2");
         if (signatures) {
             ASSERT_NE(last.find("ppLineInspetor"), nullptr);
-            if (!legendRows.empty())
+            if (!legendRows.empty()) {
                 EXPECT_GT(last.find("ppLineInspetor")->rect.top(), legendRows.back()->rect.bottom());
+            }
         } else {
             EXPECT_FALSE(legendRows.empty()) << "no page after the legends";
         }
