@@ -437,7 +437,10 @@ private:
             if (!atColumnTop(l)) {
                 if (l.keepGroup >= 0 && !l.save.atTop && !l.reprinting
                     && l.save.page == int(m_doc.pages.size()) && l.save.column == l.column) {
-                    if (measureGroup(l) <= limit() - l.contentTop + kEps)
+                    // A group that fits a fresh column moves there whole. One
+                    // taller than that splits where it stands, unless nothing
+                    // but its header stands here yet: then it starts afresh too.
+                    if (l.pos == l.save.pos || measureGroup(l) <= limit() - l.contentTop + kEps)
                         throw KeepOverflow{&l};
                     // Taller than a whole column: split where it stands.
                     l.save.atTop = true;

@@ -365,3 +365,31 @@ TEST(Pagination, SummaryStartsAPageOfItsOwnWhereTheDataStandsOnTheLastRecord)
     EXPECT_EQ(last.find(QStringLiteral("footName"))->text, QStringLiteral("Câmara 2"));
     EXPECT_EQ(seenByPageEvent, (QStringList{"Câmara 1", "Câmara 2", "Câmara 2"}));
 }
+
+TEST(Pagination, ALotHeaderIsNeverLeftAloneAtTheFootOfAColumn)
+{
+    // A first lot that ends at every height near a column's foot, then a lot
+    // taller than a whole column: its header must stand over its first rows.
+    for (int first = 40; first <= 56; ++first) {
+        SCOPED_TRACE(first);
+        ChamberReport r({{first, 150}}, 1);
+        r.lotGroup->reprintHeader = true;
+        r.lotGroup->header().height = mm(9.26);
+        r.lotGroup->header().add<DBText>(QStringLiteral("lotTitle"), Box{0, mm(2), mm(20), mm(4)}, &r.rows,
+                                         QStringLiteral("LOT"));
+        const auto doc = produce(r.report);
+        expectEveryRowOnceInOrder(*doc, first + 150);
+        const auto rows = placements(*doc, QStringLiteral("lot"));
+        const auto totals = placements(*doc, QStringLiteral("lotCount"));
+        for (const auto& title : placements(*doc, QStringLiteral("lotTitle"))) {
+            // Followed by a row of its lot, or (continued) by the lot's total.
+            const auto below = [&](const Placement& p) {
+                return p.page == title.page && p.column == title.column && p.top > title.top;
+            };
+            const bool followed =
+                std::any_of(rows.begin(), rows.end(), [&](const Placement& row) { return below(row) && row.text == title.text; })
+                || std::any_of(totals.begin(), totals.end(), below);
+            EXPECT_TRUE(followed) << "lot " << title.text.toStdString() << " alone on page " << title.page;
+        }
+    }
+}
