@@ -72,12 +72,17 @@ QStringList TextMetrics::wrap(int font, const QString& text, double width, Wrap 
         }
         QString line;
         auto breakChars = [&](QString piece) {
-            // Fill the current line character by character.
+            // Fill the current line character by character; a line that a
+            // break started does not begin with the blank the break fell on.
+            bool broken = false;
             for (QChar c : piece) {
                 if (!line.isEmpty() && advance(font, line + c) > width) {
                     out << line;
                     line.clear();
+                    broken = true;
                 }
+                if (broken && line.isEmpty() && c == u' ')
+                    continue;
                 line += c;
             }
         };

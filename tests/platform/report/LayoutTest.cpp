@@ -92,6 +92,27 @@ TEST(Layout, WrapAtAnyCharacterFillsLinesToTheWidth)
     EXPECT_TRUE(cutInside);
 }
 
+TEST(Layout, WrapAtAnyCharacterStartsNoLineWithTheBlankItBrokeAt)
+{
+    const QString text = QStringLiteral("Acabamento de gordura fora do padrão da carcaça inteira");
+    MemoryPipeline data({QStringLiteral("T")}, {{text}});
+    Report report(QStringLiteral("r"), &data);
+    Band& row = report.addBand(Band::Kind::Detail, QStringLiteral("row"), mm(4));
+    row.stretch = true;
+    auto& memo = row.add<DBText>(QStringLiteral("memo"), Box{0, 0, mm(12), mm(4)}, &data, QStringLiteral("T"));
+    memo.wrap = Wrap::AnyCharacter;
+    memo.stretch = true;
+    const auto doc = produce(report);
+    const Primitive* p = doc->pages[0].find(QStringLiteral("memo"));
+    ASSERT_TRUE(p);
+    const QStringList got = p->text.split(u'\n');
+    ASSERT_GT(got.size(), 3);
+    for (const QString& line : got)
+        EXPECT_FALSE(line.startsWith(u' ')) << line.toStdString();
+    // Only blanks at the breaks go; every other character stays, in order.
+    EXPECT_EQ(got.join(QString()).remove(u' '), QString(text).remove(u' '));
+}
+
 TEST(Layout, ShiftedChildrenFollowEachOtherAndAnAnchoredRegionEndsBelowThem)
 {
     MemoryPipeline a({QStringLiteral("D")}, lines(12));
