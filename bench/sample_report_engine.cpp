@@ -36,6 +36,9 @@ Shape& shape(Band& b, const QString& name, double l, double t, double w, double 
 
 int main(int argc, char** argv)
 {
+    // Pages are drawn off screen: no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("sample_report.pdf");
 
