@@ -123,17 +123,7 @@ struct Query::Private {
         const QString translated = connection.dialect().translate(lines.join(QLatin1Char('\n')));
         // Every occurrence becomes a positional marker with its own value, so a
         // repeated name works alike on every driver.
-        QString text;
-        text.reserve(translated.size());
-        occurrences.clear();
-        for (const auto& token : detail::tokenizeSql(translated)) {
-            if (token.kind == detail::SqlToken::Placeholder) {
-                occurrences.append(detail::placeholderName(translated, token));
-                text += QLatin1Char('?');
-            } else {
-                text += token.text(translated);
-            }
-        }
+        const QString text = detail::driverText(translated, occurrences);
         const QSqlDatabase db = conn().db();
         if (!db.isValid() || !db.isOpen())
             throw LostConnection{QStringLiteral("A conexão com o banco de dados foi perdida.")};

@@ -74,4 +74,22 @@ QList<SqlToken> tokenizeSql(const QString& sql)
     return tokens;
 }
 
+QString driverText(const QString& sql, QStringList& names)
+{
+    QString text;
+    text.reserve(sql.size());
+    names.clear();
+    for (const auto& token : tokenizeSql(sql)) {
+        if (token.kind == SqlToken::Placeholder) {
+            names.append(placeholderName(sql, token));
+            text += QLatin1Char('?');
+        } else if (token.kind == SqlToken::Comment && !token.text(sql).startsWith(QLatin1String("/*+"))) {
+            text += QLatin1Char(' ');
+        } else {
+            text += token.text(sql);
+        }
+    }
+    return text;
+}
+
 } // namespace r08::data::detail

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace r08::data::detail {
@@ -24,5 +25,12 @@ inline QString placeholderName(const QString& sql, const SqlToken& token)
 {
     return sql.mid(token.start + 1, token.length - 1);
 }
+
+// The text a driver receives: every placeholder becomes a positional marker
+// (its name appended to `names`, repeats included) and comments other than
+// optimizer hints become a blank, since Qt scans the text for markers again
+// without knowing comments and an apostrophe in one would hide the markers
+// after it.
+QString driverText(const QString& sql, QStringList& names);
 
 } // namespace r08::data::detail

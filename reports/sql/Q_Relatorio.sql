@@ -44,7 +44,7 @@ SELECT G.SIF,
                    WHERE R.DATA_ABATE = :DATA_ABATE
                      AND OC.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
                   UNION ALL
-                  -- band B side, with or without band mode; its address falls back to band A's
+                  -- band B side, with or without band mode; its address falls back to the band A address
                   SELECT OC.CODIGO_EMPRESA,
                          L.SEQUENCIA SEQ_LOTE,
                          L.DATA DATA_LOTE,
@@ -71,7 +71,7 @@ SELECT G.SIF,
            LEFT JOIN VORNA_PEC.HISTORICO_ABERTURA_CAMARA H
              ON H.ID_CAMARA = C.ID_CAMARA
             AND H.DATA_ABATE = :DATA_ABATE
-          -- Values of the whole run, aggregated over DUAL's one row so that every
+          -- Values of the whole run, aggregated over the one row of DUAL so that every
           -- database evaluates them once and not once per side.
           CROSS JOIN ( SELECT MAX(VORNA_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:ID_LINHA_PRODUCAO, :DATA_ABATE)) TOTAL_ABATIDO,
                               MAX(TRIM(USER)) USUARIO,

@@ -1,6 +1,7 @@
 #include "tests/support/QtPrinters.h"
 #include "platform/Error.h"
 #include "platform/data/Params.h"
+#include "platform/data/SqlLexer_p.h"
 
 #include <gtest/gtest.h>
 
@@ -55,4 +56,25 @@ TEST(Params, TypedNullAndTypeFromVariant)
     EXPECT_EQ(p.dataType(), DataType::LargeInt);
     p.setValue(QDateTime(QDate(2026, 1, 2), QTime(3, 4)));
     EXPECT_EQ(p.dataType(), DataType::DateTime);
+}
+
+TEST(DriverText, MarkersForEveryOccurrenceAndNoCommentLeftToConfuseTheDriver)
+{
+    struct {
+        QString sql, text;
+        QStringList names;
+    } cases[] = {
+        {"SELECT :a, :B, :a FROM T", "SELECT ?, ?, ? FROM T", {"a", "B", "a"}},
+        // An apostrophe in a comment must not reach a driver that scans for
+        // quotes: the comment goes, the markers after it stay markers.
+        {"SELECT :x -- band A's side\nFROM T WHERE Y = :y -- DUAL's row\n", "SELECT ?  \nFROM T WHERE Y = ?  \n",
+         {"x", "y"}},
+        {"SELECT /* it's */ :x FROM T", "SELECT   ? FROM T", {"x"}},
+        {"SELECT /*+ INDEX(T) */ ':x' FROM T", "SELECT /*+ INDEX(T) */ ':x' FROM T", {}},
+    };
+    for (const auto& c : cases) {
+        QStringList names;
+        EXPECT_EQ(r08::data::detail::driverText(c.sql, names), c.text) << c.sql.toStdString();
+        EXPECT_EQ(names, c.names);
+    }
 }
