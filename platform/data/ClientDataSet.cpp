@@ -290,6 +290,20 @@ QList<int> ClientDataSet::resolveFields(const QStringList& names) const
 
 void ClientDataSet::rebuildOrder()
 {
+    // The same rows again (a query that handed back its last result) in the
+    // same order need no sorting again.
+    if (!m_sortedRows.isEmpty() && m_data.rows.isSharedWith(m_sortedRows) && m_sortColumns == m_sortedBy) {
+        m_order = m_sortedOrder;
+        return;
+    }
+    rebuildOrderFromScratch();
+    m_sortedRows = m_data.rows;
+    m_sortedBy = m_sortColumns;
+    m_sortedOrder = m_order;
+}
+
+void ClientDataSet::rebuildOrderFromScratch()
+{
     const int n = m_data.rowCount();
     m_order.resize(size_t(n));
     for (int i = 0; i < n; ++i)

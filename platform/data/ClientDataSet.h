@@ -126,6 +126,7 @@ private:
     friend class Field;
     int dataRow(int visibleRow) const { return m_order[size_t(m_lo + visibleRow)]; }
     void rebuildOrder();
+    void rebuildOrderFromScratch();
     void applyMasterRange();
     void onMasterMoved();
     void setCursor(int visibleRow);
@@ -141,6 +142,10 @@ private:
     QList<int> m_linkColumns;       // in this data set
     QList<int> m_sortColumns;       // link columns, then index columns
     std::vector<int> m_order;       // data rows in sort order
+    // The rows last sorted, shared, with their order: kept while unchanged.
+    QList<QVariantList> m_sortedRows;
+    QList<int> m_sortedBy;
+    std::vector<int> m_sortedOrder;
     int m_lo = 0, m_hi = 0;         // visible range in m_order
     int m_cursor = 0;               // visible row, 0-based
     bool m_eof = true, m_bof = true;
