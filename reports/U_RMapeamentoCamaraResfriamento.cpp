@@ -13,8 +13,11 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
+
+#include <filesystem>
 
 namespace r08::reports {
 
@@ -96,9 +99,16 @@ QString quoted(QString text)
 void TLookupComboBox::hidePopup()
 {
     QComboBox::hidePopup();
-    // Qt also calls this when the box merely hides (its window closing).
-    if (isVisible())
-        emit closeUp();
+    // Qt closes the list before it applies the item chosen in it: tell once
+    // the choice stands. Qt also calls this when the box merely hides (its
+    // window closing), which is no close-up.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible())
+                emit closeUp();
+        },
+        Qt::QueuedConnection);
 }
 
 TDateEdit::TDateEdit(QWidget* parent)
@@ -109,6 +119,18 @@ TDateEdit::TDateEdit(QWidget* parent)
     setSpecialValueText(QStringLiteral(" "));
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     setCalendarPopup(true);
+}
+
+void TDateEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Delete or Backspace over the whole date empties the box.
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
+        && lineEdit()->selectedText() == lineEdit()->text()) {
+        clearDate();
+        event->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
 }
 
 bool TDateEdit::hasDate() const
@@ -527,10 +549,12 @@ bool TF_RMapeamentoCamaraResfriamento::prepareRun()
     // The staged lists live in the connection: should it be reopened in the
     // middle of the run, they are gone, and the run starts again once.
     const quint64 session = mainConnection().sessionId();
-    const bool found = stageAndOpen();
-    if (mainConnection().sessionId() == session)
-        return found;
-    return stageAndOpen();
+    bool found = stageAndOpen();
+    if (mainConnection().sessionId() != session)
+        found = stageAndOpen();
+    if (!found)
+        forms::showMessage(forms::MessageKind::Information, QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! "));
+    return found;
 }
 
 bool TF_RMapeamentoCamaraResfriamento::stageAndOpen()
@@ -545,10 +569,8 @@ bool TF_RMapeamentoCamaraResfriamento::stageAndOpen()
 
     const RunFilter filter = runFilter();
     m_dataSets->openRelatorio(filter);
-    if (m_dataSets->cds_Relatorio.isEmpty()) {
-        forms::showMessage(forms::MessageKind::Information, QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! "));
+    if (m_dataSets->cds_Relatorio.isEmpty())
         return false;
-    }
     m_dataSets->OpenCarcassDetail(filter);
     carcassDetailOpened();
     openSummaryForRun();
@@ -570,10 +592,15 @@ bool TF_RMapeamentoCamaraResfriamento::runToPdf(const QString& fileName)
         QFile::remove(partial);
         throw;
     }
-    QFile::remove(fileName);
-    if (!QFile::rename(partial, fileName)) {
+    // One step that replaces the earlier file, so that one or the other is
+    // always there whole.
+    std::error_code failed;
+    std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
+                            std::filesystem::path(fileName.toStdU16String()), failed);
+    if (failed) {
         QFile::remove(partial);
-        throw Error(QStringLiteral("Não foi possível gravar %1.").arg(fileName));
+        throw Error(QStringLiteral("Não foi possível gravar %1: %2.")
+                        .arg(fileName, QString::fromLocal8Bit(failed.message())));
     }
     return true;
 }

@@ -35,6 +35,9 @@ public:
     bool hasDate() const;
     QDate dateOrNull() const; // null QDate when empty
     void clearDate();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The request window of report R08, shared by versions 6 and 8: line, date,

@@ -72,8 +72,11 @@ QString shortDateFormat()
 
 double defaultCompanyValue(const QString& text)
 {
+    // A company code has no thousands: "1.000" is not a number here.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double value = QLocale().toDouble(text, &ok);
+    const double value = locale.toDouble(text, &ok);
     return ok ? value : 0.0;
 }
 

@@ -72,6 +72,11 @@ int main(int argc, char** argv)
             err() << "r08 " << name << ": " << error.message() << '\n';
             err().flush();
             return kExitFailure;
+        } catch (const std::exception& error) {
+            out().flush();
+            err() << "r08 " << name << ": " << QString::fromLocal8Bit(error.what()) << '\n';
+            err().flush();
+            return kExitFailure;
         }
     }
     err() << "r08: comando desconhecido: " << name << "\n\n";

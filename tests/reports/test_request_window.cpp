@@ -6,10 +6,12 @@
 #include "session/U_Global_Library.h"
 #include "session/U_Global_Routines.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Query.h"
 #include "tests/reports/MapeamentoFixture.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
@@ -142,8 +144,16 @@ TEST_F(RequestWindow, EmissionFlagFollowsTheLineButBandModeDoesNot)
 {
     auto& w = open(8);
     ASSERT_TRUE(w.ImprimiDataEmissao);
-    w.DBLookupComboBoxLinha->setCurrentIndex(w.DBLookupComboBoxLinha->findData(20));
-    w.DBLookupComboBoxLinha->hidePopup(); // the list closes up
+    // As the user does it: open the list, go down to the other line, Return.
+    auto* box = w.DBLookupComboBoxLinha;
+    box->setFocus();
+    box->showPopup();
+    QApplication::processEvents();
+    auto* list = box->view();
+    list->setCurrentIndex(list->model()->index(box->findData(20), 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w.lineKey(), 20);
     EXPECT_FALSE(w.ImprimiDataEmissao);
     EXPECT_EQ(w.considerar_carcaca_A_AB, 1);
 }
@@ -177,7 +187,11 @@ TEST_F(RequestWindow, PicksLeaveOutWhatTheMemoHoldsAndCancelChangesNothing)
 TEST_F(RequestWindow, LotPickNeedsADate)
 {
     auto& w = open(6);
-    w.cxDateEditDataAbate->clearDate();
+    // The user empties the date box: all of it selected, then Delete.
+    w.cxDateEditDataAbate->setFocus();
+    w.cxDateEditDataAbate->selectAll();
+    QTest::keyClick(w.cxDateEditDataAbate, Qt::Key_Delete);
+    ASSERT_FALSE(w.cxDateEditDataAbate->hasDate());
     w.btnLote->click();
     EXPECT_EQ(messages, (QStringList{"Atenção! Informe a Data do Abate antes de informar o Lote. "}));
     EXPECT_EQ(picksShown, 0);
@@ -253,6 +267,12 @@ TEST_F(RequestWindow, TheRunStagesTheFiltersAndOpensTheData)
     // Destinations are staged and shown exactly as typed.
     EXPECT_EQ(w.listaProcedenciaFiltro, QString("EU, CHI "));
     EXPECT_EQ(w.listaLoteFiltro, QString("1"));
+    data::Query staged(mainConnection());
+    staged.setSqlText("SELECT CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE = 3 ORDER BY CARACTER");
+    const data::RowSet rows = staged.fetchAll();
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.value(0, 0).toString(), QString("CHI "));
+    EXPECT_EQ(rows.value(1, 0).toString(), QString("EU"));
     EXPECT_FALSE(static_cast<TF_RMapeamentoCamaraResfriamentoV6&>(w).vCamara);
 
     w.edtDestinos->clear();

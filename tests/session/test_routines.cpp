@@ -82,6 +82,7 @@ TEST(DefaultCompany, NumbersInTheLocaleOtherwiseZero)
     EXPECT_EQ(defaultCompanyValue(""), 0.0);
     EXPECT_EQ(defaultCompanyValue("abc"), 0.0);
     EXPECT_EQ(defaultCompanyValue("1,5"), 1.5); // pt_BR decimal comma
+    EXPECT_EQ(defaultCompanyValue("1.000"), 0.0); // no thousands in a code
 }
 
 } // namespace
