@@ -119,6 +119,12 @@ TEST_F(Session, LoginAndRoleFailuresAreClearAndSayNoSecret)
     EXPECT_TRUE(mainConnection().isOpen());
 
     qputenv("R08_ROLE_PASSWORD", db->rolePassword().toUtf8());
+    // Garbage for a settings text: no server name, so no embedded file to
+    // open, and a clear word on why nothing connects.
+    const QString garbage = failureOf([&] { module::DBSyncXE(QString::fromLatin1("\x01\x02 ==\n=\r\xff\xfe")); });
+    EXPECT_FALSE(garbage.isEmpty());
+    EXPECT_FALSE(mainConnection().isOpen());
+
     const QString missing = failureOf([&] {
         module::DBSyncXE("SERVER NAME=sqlite:/nonexistent/r08.db\nUSER NAME=a\nPASSWORD=b");
     });
