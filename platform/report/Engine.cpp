@@ -129,6 +129,9 @@ struct Level {
     int column = 0;
     double areaTop = 0;
     double contentTop = 0;
+    // Per group: where its header would start at the top of this column, below
+    // the column header and the reprinted headers of the groups around it.
+    std::vector<double> freshTop;
     double maxBottom = 0;
     double rowTop = 0;
     double rowHeight = 0;
@@ -324,7 +327,9 @@ private:
             if (ch->visible)
                 placeRaw(layoutBand(*ch, l, l.columnWidth), l.columnX(), l.column);
         }
+        l.freshTop.assign(l.groups.size(), m_y);
         for (size_t k = 0; k < l.groups.size(); ++k) {
+            l.freshTop[k] = m_y;
             const Group& g = *l.report.groups[k];
             if (l.groups[k].open && l.groups[k].headerDone && g.reprintHeader && g.headerBand->visible)
                 placeRaw(layoutBand(*g.headerBand, l, l.columnWidth), l.columnX(), l.column);
@@ -440,7 +445,11 @@ private:
                     // A group that fits a fresh column moves there whole. One
                     // taller than that splits where it stands, unless nothing
                     // but its header stands here yet: then it starts afresh too.
-                    if (l.pos == l.save.pos || measureGroup(l) <= limit() - l.contentTop + kEps)
+                    // A fresh column holds the group below the headers that
+                    // come back there, not below the header of a group now closed.
+                    const double top = size_t(l.keepGroup) < l.freshTop.size() ? l.freshTop[size_t(l.keepGroup)]
+                                                                               : l.contentTop;
+                    if (l.pos == l.save.pos || measureGroup(l) <= limit() - top + kEps)
                         throw KeepOverflow{&l};
                     // Taller than a whole column: split where it stands.
                     l.save.atTop = true;

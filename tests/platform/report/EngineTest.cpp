@@ -393,3 +393,25 @@ TEST(Pagination, ALotHeaderIsNeverLeftAloneAtTheFootOfAColumn)
         }
     }
 }
+
+TEST(Pagination, ALotAfterOneThatRanOverAPageMovesWholeWhenItFitsAFreshOne)
+{
+    // The first lot runs over a page and has its header reprinted there; the
+    // second one does not fit the rest of that page but fits a fresh one,
+    // where no header of the first lot comes back.
+    for (const int columns : {1, 2}) {
+        SCOPED_TRACE(columns);
+        ChamberReport r({{100, 47}}, columns);
+        r.lotGroup->reprintHeader = true;
+        r.lotGroup->header().height = mm(9.26);
+        r.lotGroup->header().add<DBText>(QStringLiteral("lotTitle"), Box{0, mm(2), mm(20), mm(4)}, &r.rows,
+                                         QStringLiteral("LOT"));
+        const auto doc = produce(r.report);
+        expectEveryRowOnceInOrder(*doc, 147);
+        std::set<std::pair<int, int>> where;
+        for (const auto& row : placements(*doc, QStringLiteral("lot")))
+            if (row.text == QStringLiteral("101"))
+                where.insert({row.page, row.column});
+        EXPECT_EQ(where.size(), 1u) << "the second lot was split";
+    }
+}
