@@ -221,6 +221,11 @@ void TCF_Preview7::Execute(report::Report& report)
 
 void TCF_Preview7::showEvent(QShowEvent* event)
 {
+    // A window restored from the task bar is the same showing: its pages stay.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     if (!m_centred) {
         m_centred = true;
         if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {

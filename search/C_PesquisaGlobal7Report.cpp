@@ -178,7 +178,8 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
             [this](const QString& text) { B_Localiza->setEnabled(!text.isEmpty()); });
     connect(chkAtivos, &QCheckBox::clicked, this, &TF_PesquisaGlobal7Report::activityBoxClicked);
     connect(chkInativos, &QCheckBox::clicked, this, &TF_PesquisaGlobal7Report::activityBoxClicked);
-    connect(cxGrid1, &QTableView::doubleClicked, this, &TF_PesquisaGlobal7Report::gridDoubleClicked);
+    // Anywhere in the grid, also below the last row: the current row counts.
+    cxGrid1->viewport()->installEventFilter(this);
     connect(btnSelecionarTodos, &QToolButton::clicked, this, [this] { setTicks(Tick::All); });
     connect(btnDesmarcarTodos, &QToolButton::clicked, this, [this] { setTicks(Tick::None); });
     connect(btnInverterSelecao, &QToolButton::clicked, this, [this] { setTicks(Tick::Invert); });
@@ -538,6 +539,10 @@ void TF_PesquisaGlobal7Report::showEvent(QShowEvent* event)
 
 bool TF_PesquisaGlobal7Report::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == cxGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        gridDoubleClicked();
+        return true;
+    }
     if (watched == Word_Search && search::isEnterKey(event)) {
         if (event->type() == QEvent::ShortcutOverride) {
             event->accept(); // keeps the window's OK from taking the key

@@ -154,6 +154,17 @@ TEST_F(PickList, OkReturnsTheTickedRowsInResultOrder)
         doubleClick(f.cxGrid1->viewport(), cell.center());
     });
     EXPECT_EQ(f.Open(), (QStringList{"EU", "CHN", "CAÇ"}));
+
+    // Below the last row the double-click takes the current row as well.
+    request(f, destinationSql);
+    QString current;
+    whenShown(&f, [&] {
+        f.cxGrid1->setCurrentIndex(f.cxGrid1->model()->index(3, 1));
+        current = shownCodes(f).value(3);
+        doubleClick(f.cxGrid1->viewport(), QPoint(20, f.cxGrid1->viewport()->height() - 4));
+    });
+    const auto chosen = f.Open();
+    EXPECT_EQ(chosen, (QStringList{current}));
 }
 
 TEST_F(PickList, TickActionsAndNewSearchesDropOrKeepTicks)
