@@ -64,6 +64,10 @@ QVariant OracleDialect::toDriver(const QVariant& value, DataType type) const
         return nullOf(type);
     if (type == DataType::Boolean)
         return value.toBool() ? 1 : 0; // Oracle SQL has no boolean
+    // A date goes as that day at 00:00 whatever the local clock does at
+    // midnight: the driver would otherwise build it through local time.
+    if (value.typeId() == QMetaType::QDate)
+        return QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
     return value;
 }
 
@@ -103,7 +107,12 @@ QDateTime SqliteDialect::parseDateTimeText(const QString& text)
     const QTime time(num(11, 2), num(14, 2), num(17, 2));
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time);
+    QDateTime local(date, time);
+    // A wall time the local clock skips (a daylight-saving start) still
+    // names that date and time.
+    if (!local.isValid() || local.time() != time)
+        return QDateTime(date, time, Qt::UTC);
+    return local;
 }
 
 QVariant SqliteDialect::toDriver(const QVariant& value, DataType type) const
@@ -111,13 +120,15 @@ QVariant SqliteDialect::toDriver(const QVariant& value, DataType type) const
     if (value.isNull())
         return QVariant();
     switch (value.typeId()) {
-    case QMetaType::QDate: return dateTimeText(value.toDate().startOfDay());
+    // Dates are written from their parts: local midnight may not exist (a
+    // daylight-saving start), the stored text has no time zone at all.
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
     case QMetaType::QDateTime: return dateTimeText(value.toDateTime());
     case QMetaType::Bool: return value.toBool() ? 1 : 0;
     default: break;
     }
     switch (type) {
-    case DataType::Date: return dateTimeText(value.toDate().startOfDay());
+    case DataType::Date: return value.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
     case DataType::DateTime:
     case DataType::TimeStamp: return dateTimeText(value.toDateTime());
     default: return value;

@@ -22,13 +22,23 @@ struct LostConnection {
     QString message;
 };
 
+// A number as the driver gave it; Oracle's text form follows the session's
+// decimal separator (a comma under Brazilian settings).
+double numberOf(const QVariant& raw)
+{
+    if (raw.typeId() == QMetaType::QString)
+        return QString(raw.toString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    return raw.toDouble();
+}
+
 bool isIntegerType(DataType t)
 {
     return t == DataType::SByte || t == DataType::Int16 || t == DataType::Integer;
 }
 
-// Brings a raw value to the delivered type of its column.
-QVariant deliver(const QVariant& raw, const Column& column, bool embedded)
+// Brings a raw value to the delivered type of its column. `inferred`: the
+// column has no declared type (an expression), so its values tell.
+QVariant deliver(const QVariant& raw, const Column& column, bool embedded, bool inferred)
 {
     if (raw.isNull())
         return QVariant();
@@ -39,14 +49,14 @@ QVariant deliver(const QVariant& raw, const Column& column, bool embedded)
     case DataType::LargeInt: return raw.toLongLong();
     case DataType::Bcd: {
         if (column.scale != 0)
-            return raw.toDouble();
+            return numberOf(raw);
         bool ok = false;
         const qlonglong n = raw.toLongLong(&ok);
-        return ok ? QVariant(n) : QVariant(raw.toDouble()); // beyond 18 digits
+        return ok ? QVariant(n) : QVariant(numberOf(raw)); // beyond 18 digits
     }
     case DataType::Float:
     case DataType::FmtBcd:
-    case DataType::Currency: return raw.toDouble();
+    case DataType::Currency: return numberOf(raw);
     case DataType::Boolean: return raw.toBool();
     case DataType::Date:
     case DataType::DateTime:
@@ -63,7 +73,8 @@ QVariant deliver(const QVariant& raw, const Column& column, bool embedded)
         return raw;
     default: break;
     }
-    if (embedded && raw.typeId() == QMetaType::QString) {
+    // An expression's text in the date form is a date; a text column stays text.
+    if (embedded && inferred && raw.typeId() == QMetaType::QString) {
         const QDateTime dt = SqliteDialect::parseDateTimeText(raw.toString());
         if (dt.isValid())
             return dt;
@@ -222,7 +233,7 @@ struct Query::Private {
                         row.append(lastValue.at(i));
                         continue;
                     }
-                    QVariant v = deliver(raw, result.columns.at(i), embedded);
+                    QVariant v = deliver(raw, result.columns.at(i), embedded, inferred.at(i));
                     if (text.size() == 19) {
                         lastText[i] = text;
                         lastValue[i] = v;
@@ -230,7 +241,7 @@ struct Query::Private {
                     row.append(std::move(v));
                     continue;
                 }
-                row.append(deliver(raw, result.columns.at(i), embedded));
+                row.append(deliver(raw, result.columns.at(i), embedded, inferred.at(i)));
             }
             result.rows.append(std::move(row));
         }

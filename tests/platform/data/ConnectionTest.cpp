@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace r08::data;
@@ -152,7 +154,7 @@ TEST(Connection, DeliversColumnsByTheTypeMappingRules)
         {"DEC", DataType::Float, 12.5},
         {"INTEIRO", DataType::LargeInt, qlonglong(7)},
         {"QUANDO", DataType::TimeStamp, QDateTime(QDate(2026, 3, 2), QTime(7, 5, 9))},
-        {"TEXTO", DataType::String, QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
+        {"TEXTO", DataType::String, QString("2026-03-02 00:00:00")}, // a text column stays text
         {"REAL_", DataType::Float, 2.0},
         {"EXPR", DataType::LargeInt, qlonglong(8)},
     };
@@ -289,7 +291,7 @@ TEST(Connection, TenThousandRowsReachAClientDataSetQuickly)
     FixtureBuilder db;
     QStringList cols;
     for (int i = 0; i < 15; ++i)
-        cols << QStringLiteral("C%1 %2").arg(i).arg(i % 3 == 0 ? "TEXT" : i % 3 == 1 ? "INTEGER" : "REAL");
+        cols << QStringLiteral("C%1 %2").arg(i).arg(i == 12 ? "DATE" : i % 3 == 0 ? "TEXT" : i % 3 == 1 ? "INTEGER" : "REAL");
     db.exec("CREATE TABLE GRANDE (" + cols.join(", ") + ")");
     db.exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 10000) "
             "INSERT INTO GRANDE SELECT 'a' || I, I, I * 1.5, 'b' || I, I, I * 2.5, 'c', I, 0.5, 'd', I, 1.5, "
@@ -350,4 +352,36 @@ TEST(Connection, AResultIsReusedOnlyWhileNothingChanged)
     stage.execSql();
     EXPECT_NE(read().first, third.first);
     skewed(0);
+}
+
+TEST(Connection, DatesKeepTheirDayWhereTheLocalClockSkipsMidnight)
+{
+    // São Paulo skipped from 00:00 to 01:00 on 2018-11-04: dates of that day
+    // must still be that day at 00:00, bound and read back.
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    {
+        FixtureBuilder db;
+        db.insert("REGISTRO_ABATE", {{"ID_REGISTRO_ABATE", 1}, {"DATA_ABATE", QDate(2018, 11, 4)}});
+        db.insert("DIA", {{"ID_DIA", 1}, {"NUMERO_DIA", "2018-11-04 00:00:00"}});
+        Connection c;
+        connectTo(c, db);
+        Query q(c);
+        q.setSqlText("SELECT R.DATA_ABATE, D.NUMERO_DIA, TO_DATE('04/11/2018', 'DD/MM/YYYY') AS T"
+                     " FROM VORNA_PEC.REGISTRO_ABATE R, VORNA_PEC.DIA D WHERE R.DATA_ABATE = :d");
+        q.paramByName("d").setDate(QDate(2018, 11, 4));
+        const RowSet rows = q.fetchAll();
+        ASSERT_EQ(rows.rowCount(), 1);
+        EXPECT_EQ(rows.value(0, 0).toDateTime().date(), QDate(2018, 11, 4));
+        EXPECT_EQ(rows.value(0, 0).toDateTime().time(), QTime(0, 0));
+        // A text column stays text, whatever it looks like.
+        EXPECT_EQ(rows.value(0, 1).typeId(), QMetaType::QString);
+        EXPECT_EQ(rows.value(0, 2).toDateTime().date(), QDate(2018, 11, 4));
+    }
+    if (previous.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", previous);
+    tzset();
 }

@@ -71,7 +71,9 @@ TEST(OracleDialect, SendsTextAsWritten)
 {
     const QString sql = "BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;";
     EXPECT_EQ(OracleDialect().translate(sql), sql);
-    EXPECT_EQ(OracleDialect().toDriver(QDate(2026, 3, 2), DataType::Date), QVariant(QDate(2026, 3, 2)));
+    // A date goes as that day at 00:00, never through the local clock.
+    EXPECT_EQ(OracleDialect().toDriver(QDate(2026, 3, 2), DataType::Date),
+              QVariant(QDateTime(QDate(2026, 3, 2), QTime(0, 0), Qt::UTC)));
 }
 
 TEST(SqliteDialect, DatesTravelAsText)
