@@ -4,6 +4,7 @@
 #include "platform/server/Schema.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 #include <QDir>
 #include <QFileInfo>
 
@@ -45,8 +46,16 @@ void createDatabaseFile(const QString& path, const Credentials& credentials, int
     if (QFileInfo::exists(path) && !overwrite)
         throw Error(QStringLiteral("O arquivo \"%1\" já existe.").arg(path));
 
-    const QString temporary = path + QStringLiteral(".tmp");
-    QFile::remove(temporary);
+    // A work file of our own beside the target: never a file someone else named.
+    QString temporary;
+    {
+        QTemporaryFile reserve(path + QStringLiteral(".XXXXXX.tmp"));
+        reserve.setAutoRemove(false);
+        if (!reserve.open())
+            throw Error(QStringLiteral("Não foi possível criar um arquivo ao lado de \"%1\".").arg(path));
+        temporary = reserve.fileName();
+    }
+    QFile::remove(temporary); // SQLite creates it afresh
     try {
         RawConnection connection(temporary, true);
         sqlite3* db = connection.handle();
@@ -61,11 +70,19 @@ void createDatabaseFile(const QString& path, const Credentials& credentials, int
         QFile::remove(temporary);
         throw;
     }
-    // rename replaces the target in one step, so a reader never sees half a file.
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
-                            std::filesystem::path(path.toStdU16String()), error);
-    if (error) {
+    // rename replaces the target in one step, so a reader never sees half a
+    // file; without leave to overwrite, a file that appeared meanwhile stays
+    // (QFile::rename never replaces one).
+    bool renamed = false;
+    if (overwrite) {
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
+                                std::filesystem::path(path.toStdU16String()), error);
+        renamed = !error;
+    } else {
+        renamed = QFile::rename(temporary, path);
+    }
+    if (!renamed) {
         QFile::remove(temporary);
         throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path));
     }

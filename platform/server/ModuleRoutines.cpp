@@ -176,7 +176,7 @@ void totalAbatidoRastreado(sqlite3_context* context, int, sqlite3_value** argv)
     if (!date)
         return resultError(context, QStringLiteral("ORA-01861: o literal não corresponde à string de formato"));
     // A range over the day keeps the index on DATA_ABATE usable.
-    const QDateTime day(date->date(), QTime(0, 0));
+    const QDateTime day(date->date(), QTime(0, 0), Qt::UTC);
     Lookup lookup(context,
                   "SELECT COUNT(*) FROM main.REGISTRO_ABATE R"
                   " JOIN main.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE"
@@ -197,7 +197,8 @@ void concatenaDestinoCamara(sqlite3_context* context, int, sqlite3_value** argv)
                   "SELECT D.SIGLA FROM main.REGISTRO_ABATE_DESTINO RD"
                   " JOIN main.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = RD.ID_DESTINO_ABATE"
                   " WHERE RD.ID_REGISTRO_ABATE = ?1 AND RD.BANDA = ?2 AND D.SIGLA IS NOT NULL"
-                  " ORDER BY D.PRIORIDADE, D.SIGLA");
+                  // Oracle puts NULLs last in an ascending order.
+                  " ORDER BY D.PRIORIDADE IS NULL, D.PRIORIDADE, D.SIGLA");
     lookup.bind(1, argv[0]).bind(2, argv[1]);
     resultJoined(context, lookup);
 }

@@ -258,7 +258,9 @@ std::optional<QDateTime> parseDate(const QString& input, const QString& format)
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    // Wall times stand for themselves here: the stored text has no time
+    // zone, and a local clock may skip the hour (daylight-saving start).
+    return QDateTime(date, time, Qt::UTC);
 }
 
 // Default reading of a date without a format: the stored form or the
@@ -350,9 +352,15 @@ void toChar(sqlite3_context* context, int argc, sqlite3_value** argv)
     resultText(context, *text);
 }
 
+// Oracle knows no empty text: '' is NULL.
+bool isNullOrEmpty(sqlite3_value* value)
+{
+    return isNull(value) || (sqlite3_value_type(value) == SQLITE_TEXT && sqlite3_value_bytes(value) == 0);
+}
+
 void toDate(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
-    if (isNull(argv[0]))
+    if (isNullOrEmpty(argv[0]))
         return sqlite3_result_null(context);
     std::optional<QDateTime> date;
     if (argc < 2 || isNull(argv[1])) {
@@ -369,7 +377,7 @@ void toDate(sqlite3_context* context, int argc, sqlite3_value** argv)
 
 void toNumber(sqlite3_context* context, int, sqlite3_value** argv)
 {
-    if (isNull(argv[0]))
+    if (isNullOrEmpty(argv[0]))
         return sqlite3_result_null(context);
     const auto number = numberFromValue(argv[0]);
     if (!number)
@@ -388,15 +396,15 @@ void trunc(sqlite3_context* context, int argc, sqlite3_value** argv)
             const QTime t = date->time();
             QDateTime out;
             if (unit == QLatin1String("DD") || unit == QLatin1String("DDD") || unit == QLatin1String("J"))
-                out = QDateTime(d, QTime(0, 0));
+                out = QDateTime(d, QTime(0, 0), Qt::UTC);
             else if (unit == QLatin1String("MM") || unit == QLatin1String("MONTH") || unit == QLatin1String("MON"))
-                out = QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0));
+                out = QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0), Qt::UTC);
             else if (unit == QLatin1String("YYYY") || unit == QLatin1String("YEAR") || unit == QLatin1String("YY"))
-                out = QDateTime(QDate(d.year(), 1, 1), QTime(0, 0));
+                out = QDateTime(QDate(d.year(), 1, 1), QTime(0, 0), Qt::UTC);
             else if (unit == QLatin1String("HH") || unit == QLatin1String("HH24"))
-                out = QDateTime(d, QTime(t.hour(), 0));
+                out = QDateTime(d, QTime(t.hour(), 0), Qt::UTC);
             else if (unit == QLatin1String("MI"))
-                out = QDateTime(d, QTime(t.hour(), t.minute()));
+                out = QDateTime(d, QTime(t.hour(), t.minute()), Qt::UTC);
             else
                 return resultError(context, QStringLiteral("ORA-01898: muitos especificadores de precisão"));
             return resultText(context, dateToText(out));
@@ -559,7 +567,9 @@ std::optional<QDateTime> dateFromValue(sqlite3_value* value)
     const QTime time(h, mi, s);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    // Wall times stand for themselves here: the stored text has no time
+    // zone, and a local clock may skip the hour (daylight-saving start).
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString dateToText(const QDateTime& value)

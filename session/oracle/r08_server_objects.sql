@@ -8,6 +8,8 @@
 -- the embedded tables USUARIO and PAPEL have no counterpart here.
 
 SET DEFINE ON
+-- Substitutions are not echoed: the role password must not show.
+SET VERIFY OFF
 ACCEPT role_password CHAR PROMPT 'Senha do papel VORNA_USER: ' HIDE
 
 ------------------------------------------------------------------------------
@@ -55,7 +57,7 @@ CREATE TABLE VORNA_MAT.ENDERECO_ALMOXARIFADO (
     CODIGO_ALMOXARIFADO NUMBER(9),
     DESCRICAO VARCHAR2(60)
 );
-CREATE INDEX VORNA_MAT.IX_ENDERECO_ALMOXARIFADO_CAMARA ON VORNA_MAT.ENDERECO_ALMOXARIFADO (ID_CAMARA);
+CREATE INDEX VORNA_MAT.IX_ENDERECO_ALMOX_CAMARA ON VORNA_MAT.ENDERECO_ALMOXARIFADO (ID_CAMARA);
 
 ------------------------------------------------------------------------------
 -- Livestock and slaughter

@@ -51,6 +51,8 @@ TEST(OracleFunctions, BehaveAsOracle)
         {"TO_DATE('2/3/2026 7:05', 'DD/MM/YYYY HH24:MI')", "2026-03-02 07:05:00"},
         {"TO_DATE('02/03/2026')", "2026-03-02 00:00:00"},
         {"TO_DATE('2026-03-02 10:11:12')", "2026-03-02 10:11:12"},
+        {"TO_DATE('', 'DD/MM/YYYY')", QVariant()}, // '' is NULL, as in Oracle
+        {"TO_NUMBER('')", QVariant()},
         {"TO_NUMBER('12,5')", 12.5},
         {"TO_NUMBER(' 7 ')", 7},
         {"TRUNC('2026-03-02 17:05:09')", "2026-03-02 00:00:00"},
