@@ -5,6 +5,7 @@
 #include "session/U_Global_Library.h"
 #include "session/U_Global_Routines.h"
 #include "tests/reports/MapeamentoFixture.h"
+#include "tests/support/FixtureSession.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -21,22 +22,10 @@ using r08::testing::Scenario;
 
 class DataSets : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        qputenv("R08_ROLE_PASSWORD", s.db.rolePassword().toUtf8());
-        Global_Library = new TGlobal_Library;
-        auto& c = Global_Library->DBXConnection;
-        c.setDatabase(s.db.serverName());
-        c.setUserName(s.db.user());
-        c.setPassword(s.db.password());
-        c.setExtraParam("DEFAULT COMPANY", "1");
-    }
     void TearDown() override
     {
         v6.reset();
         v8.reset();
-        delete Global_Library;
-        Global_Library = nullptr;
     }
 
     TMapeamentoDataSets& open(int version)
@@ -86,6 +75,7 @@ protected:
     }
 
     Scenario s;
+    r08::testing::FixtureSession session{s.db, false};
     std::unique_ptr<TMapeamentoDataSetsV6> v6;
     std::unique_ptr<TMapeamentoDataSetsV8> v8;
 };

@@ -6,6 +6,7 @@
 #include "reports/U_RMapeamentoCamaraResfriamento.h"
 #include "session/U_Global_Library.h"
 #include "tests/platform/report/ReportFixtures.h"
+#include "tests/support/FixtureSession.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -142,13 +143,7 @@ class Layouts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("R08_ROLE_PASSWORD", s.db.rolePassword().toUtf8());
-        Global_Library = new TGlobal_Library;
-        auto& c = Global_Library->DBXConnection;
-        c.setDatabase(s.db.serverName());
-        c.setUserName(s.db.user());
-        c.setPassword(s.db.password());
-        c.setExtraParam("DEFAULT COMPANY", "1");
+        session = std::make_unique<r08::testing::FixtureSession>(s.db, false);
         forms::setMessageHandler([this](forms::MessageKind, const QString& text, QMessageBox::StandardButtons) {
             messages << text;
             return QMessageBox::Ok;
@@ -159,8 +154,7 @@ protected:
     {
         window.reset();
         forms::setMessageHandler({});
-        delete Global_Library;
-        Global_Library = nullptr;
+        session.reset();
     }
 
     // A window of the version on line 10 (or 20) and the fixture's day.
@@ -202,6 +196,7 @@ protected:
     }
 
     Scenario s;
+    std::unique_ptr<r08::testing::FixtureSession> session;
     std::unique_ptr<TF_RMapeamentoCamaraResfriamento> window;
     QStringList messages;
 };

@@ -8,6 +8,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Query.h"
 #include "tests/reports/MapeamentoFixture.h"
+#include "tests/support/FixtureSession.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
@@ -44,14 +45,7 @@ protected:
         s.db.exec("UPDATE DESTINO_ABATE SET ATIVO = 1");
         s.carcass(1, 500, 1, 1, 101, 101);
 
-        qputenv("R08_ROLE_PASSWORD", s.db.rolePassword().toUtf8());
-        Global_Library = new TGlobal_Library;
-        auto& c = Global_Library->DBXConnection;
-        c.setDatabase(s.db.serverName());
-        c.setUserName(s.db.user());
-        c.setPassword(s.db.password());
-        c.setExtraParam("DEFAULT COMPANY", "1");
-        c.open();
+        session = std::make_unique<r08::testing::FixtureSession>(s.db);
         F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report;
         forms::setMessageHandler([this](forms::MessageKind, const QString& text, QMessageBox::StandardButtons) {
             messages << text;
@@ -67,8 +61,7 @@ protected:
         forms::setMessageHandler({});
         delete F_PesquisaGlobal7Report;
         F_PesquisaGlobal7Report = nullptr;
-        delete Global_Library;
-        Global_Library = nullptr;
+        session.reset();
     }
 
     TF_RMapeamentoCamaraResfriamento& open(int version)
@@ -102,6 +95,7 @@ protected:
     }
 
     Scenario s;
+    std::unique_ptr<r08::testing::FixtureSession> session;
     std::unique_ptr<TF_RMapeamentoCamaraResfriamento> window;
     QStringList messages;
     std::function<void()> onMessage;

@@ -3,6 +3,7 @@
 #include "forms/MessageBox.h"
 #include "platform/server/Fixture.h"
 #include "session/U_Global_Library.h"
+#include "tests/support/FixtureSession.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -56,13 +57,7 @@ protected:
         db.insert(QStringLiteral("EMPRESA"), {{QStringLiteral("CODIGO_EMPRESA"), 1}});
         db.allowCompany(1);
 
-        qputenv("R08_ROLE_PASSWORD", db.rolePassword().toUtf8());
-        Global_Library = new TGlobal_Library;
-        Global_Library->DBXConnection.setDatabase(db.serverName());
-        Global_Library->DBXConnection.setUserName(db.user());
-        Global_Library->DBXConnection.setPassword(db.password());
-        Global_Library->DBXConnection.setExtraParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
-        Global_Library->DBXConnection.open();
+        session = std::make_unique<r08::testing::FixtureSession>(db);
 
         forms::setMessageHandler([this](forms::MessageKind kind, const QString& text, QMessageBox::StandardButtons) {
             messages.push_back({kind, text});
@@ -73,13 +68,13 @@ protected:
     void TearDown() override
     {
         forms::setMessageHandler({});
-        delete Global_Library;
-        Global_Library = nullptr;
+        session.reset();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     }
 
     server::FixtureBuilder db;
+    std::unique_ptr<r08::testing::FixtureSession> session;
     std::vector<Message> messages;
 };
 
