@@ -59,10 +59,17 @@ void ClientDataSetModel::resolve()
         const int f = m_dataSet->fieldIndex(m_checkField);
         m_checkColumn = f < 0 ? -1 : int(m_fields.indexOf(f));
     }
-    while (m_titles.size() < m_fields.size()) {
-        const int f = m_fields.at(m_titles.size());
-        m_titles.append(f >= 0 ? m_dataSet->data().columns.at(f).name
-                               : m_columnNames.value(m_titles.size()));
+    // A title follows its column's name until it is set by hand; a column
+    // that now shows another field (another result) takes that field's name.
+    m_titles.resize(m_fields.size());
+    m_titleSources.resize(m_fields.size());
+    for (qsizetype c = 0; c < m_fields.size(); ++c) {
+        const int f = m_fields.at(c);
+        const QString source = f >= 0 ? m_dataSet->data().columns.at(f).name : m_columnNames.value(c);
+        if (m_titleSources.at(c) != source || m_titles.at(c).isNull()) {
+            m_titleSources[c] = source;
+            m_titles[c] = source;
+        }
     }
 }
 

@@ -39,6 +39,7 @@ private:
     QStringList m_columnNames;
     QList<int> m_fields;
     QStringList m_titles;
+    QStringList m_titleSources; // the field names the titles came from
     QString m_checkField;
     int m_checkColumn = -1;
 };

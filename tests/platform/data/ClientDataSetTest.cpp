@@ -272,3 +272,16 @@ TEST(ClientDataSet, TenThousandRowsOpenSortAndWalkQuickly)
     RecordProperty("milliseconds", int(ms));
     EXPECT_LT(ms, 500) << "sort and walk took " << ms << " ms";
 }
+
+TEST(ClientDataSetModel, TitlesFollowANewResultButKeepWhatWasSetByHand)
+{
+    ClientDataSet ds;
+    ds.setRows(makeRows({"SEL", "Destino"}, {{0, "EU"}}));
+    ClientDataSetModel model(&ds);
+    model.setHeaderData(0, Qt::Horizontal, QString(""));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QString("Destino"));
+
+    ds.setRows(makeRows({"SEL", "Código"}, {{0, 1}}));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QString("Código"));
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QString("")) << "the same field keeps its own title";
+}
