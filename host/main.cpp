@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -147,6 +148,14 @@ int main(int argc, char** argv)
         const QByteArray text = file.readAll();
         module.dbSync(0, 0, text.constData());
         after(QStringLiteral("Conectado."));
+        // The company box starts at the settings' default company.
+        for (const QString& line : QString::fromLocal8Bit(text).split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")))) {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq > 0 && line.left(eq).compare(QLatin1String("DEFAULT COMPANY"), Qt::CaseInsensitive) == 0) {
+                companyEdit->setValue(line.mid(eq + 1).toDouble());
+                break;
+            }
+        }
     });
     QObject::connect(companyButton, &QPushButton::clicked, [&] {
         module.setEmpresa(companyEdit->value());
