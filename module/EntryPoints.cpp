@@ -1,7 +1,6 @@
 // The exported entry points. Nothing thrown inside the module crosses this
 // boundary: a failure shows the standard error box, as a host's default handler
 // would, and is kept for R08_LastError.
-#define R08_BUILDING_MODULE
 #include "module/r08.h"
 
 #include "forms/MessageBox.h"
