@@ -41,7 +41,6 @@ void ensureApplication()
 } // namespace
 
 bool isStarted() { return state == State::Started; }
-bool isFinished() { return state == State::Finished; }
 
 void setModuleDir(const QString& dir)
 {

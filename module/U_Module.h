@@ -20,7 +20,6 @@ namespace module {
 // LibExit it refuses with an error.
 void ensureStarted();
 bool isStarted();
-bool isFinished();
 
 // The entry points' work, in C++ (exceptions propagate).
 void DBSyncXE(const QString& settingsText);
