@@ -58,11 +58,11 @@ int main(int argc, char** argv)
 
     const reports::RunFilter filter{double(summary.busiestLine), summary.busiestDay, 0, 0};
     for (int version : {6, 8}) {
-        std::unique_ptr<reports::TMapeamentoDataSets> ds;
+        std::unique_ptr<reports::MapeamentoDataSets> ds;
         if (version == 6)
-            ds = std::make_unique<reports::TMapeamentoDataSetsV6>(connection);
+            ds = std::make_unique<reports::MapeamentoDataSetsV6>(connection);
         else
-            ds = std::make_unique<reports::TMapeamentoDataSetsV8>(connection);
+            ds = std::make_unique<reports::MapeamentoDataSetsV8>(connection);
 
         std::printf("\nversion %d\n", version);
         double total = 0;

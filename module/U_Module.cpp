@@ -60,6 +60,11 @@ void ensureStarted()
     state = State::Started;
 }
 
+data::Connection& connection()
+{
+    return mainConnection();
+}
+
 void DBSyncXE(const QString& settingsText)
 {
     ensureStarted();
@@ -116,7 +121,7 @@ void ShowReportForm(QDialog* window, bool modal)
 void OpenMapeamento(int version, bool modal)
 {
     ensureStarted();
-    QDialog* window = createMapeamentoWindow(version, nullptr);
+    QDialog* window = createMapeamentoWindow(version, mainConnection(), F_PesquisaGlobal7Report, nullptr);
     QDialog*& reference = version == 6 ? F_RMapeamentoCamaraResfriamentoV6 : F_RMapeamentoCamaraResfriamentoV8;
     reference = window;
     QObject::connect(window, &QObject::destroyed, [&reference, window] {

@@ -7,6 +7,10 @@ class QDialog;
 
 namespace r08 {
 
+namespace data {
+class Connection;
+}
+
 // The request windows last created by the report entry points; nothing else in
 // the module reads them.
 extern QDialog* F_RMapeamentoCamaraResfriamentoV6;
@@ -20,6 +24,9 @@ namespace module {
 // LibExit it refuses with an error.
 void ensureStarted();
 bool isStarted();
+
+// The module's one database connection; throws before start-up.
+data::Connection& connection();
 
 // The entry points' work, in C++ (exceptions propagate).
 void DBSyncXE(const QString& settingsText);

@@ -1,23 +1,17 @@
 #include "reports/U_RMapeamentoCamaraResfriamento.h"
 
 #include "forms/MessageBox.h"
-#include "platform/Error.h"
 #include "forms/U_Preview7.h"
-#include "platform/data/Query.h"
+#include "platform/Error.h"
 #include "platform/report/Renderer.h"
 #include "search/C_PesquisaGlobal7Report.h"
-#include "session/U_Global_Library.h"
-#include "session/U_Global_Routines.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
-
-#include <filesystem>
 
 namespace r08::reports {
 
@@ -88,15 +82,9 @@ QToolButton* searchButton(QWidget* parent, const char* name, int left, int top, 
     return b;
 }
 
-// Quotes a text as an SQL string literal.
-QString quoted(QString text)
-{
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
-
 } // namespace
 
-void TLookupComboBox::hidePopup()
+void LookupComboBox::hidePopup()
 {
     QComboBox::hidePopup();
     // Qt closes the list before it applies the item chosen in it: tell once
@@ -111,7 +99,7 @@ void TLookupComboBox::hidePopup()
         Qt::QueuedConnection);
 }
 
-TDateEdit::TDateEdit(QWidget* parent)
+DateEdit::DateEdit(QWidget* parent)
     : QDateEdit(parent)
 {
     // The earliest date stands for "no date" and shows blank.
@@ -121,7 +109,7 @@ TDateEdit::TDateEdit(QWidget* parent)
     setCalendarPopup(true);
 }
 
-void TDateEdit::keyPressEvent(QKeyEvent* event)
+void DateEdit::keyPressEvent(QKeyEvent* event)
 {
     // Delete or Backspace over the whole date empties the box.
     if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
@@ -133,35 +121,36 @@ void TDateEdit::keyPressEvent(QKeyEvent* event)
     QDateEdit::keyPressEvent(event);
 }
 
-bool TDateEdit::hasDate() const
+bool DateEdit::hasDate() const
 {
     return date() != minimumDate();
 }
 
-QDate TDateEdit::dateOrNull() const
+QDate DateEdit::dateOrNull() const
 {
     return hasDate() ? date() : QDate();
 }
 
-void TDateEdit::clearDate()
+void DateEdit::clearDate()
 {
     setDate(minimumDate());
 }
 
-TF_RMapeamentoCamaraResfriamento::TF_RMapeamentoCamaraResfriamento(std::unique_ptr<TMapeamentoDataSets> dataSets,
-                                                                   QWidget* owner)
+TF_RMapeamentoCamaraResfriamento::TF_RMapeamentoCamaraResfriamento(std::unique_ptr<MapeamentoRun> run,
+                                                                   TF_PesquisaGlobal7Report* search, QWidget* owner)
     : forms::TCF_Print_Form7(owner)
-    , m_dataSets(std::move(dataSets))
+    , m_run(std::move(run))
+    , m_search(search)
 {
     setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
     setClientSize(508, 435);
 
     Label1 = caption(this, "Label1", QStringLiteral("Linha Produção"), 77);
-    DBLookupComboBoxLinha = new TLookupComboBox(this);
+    DBLookupComboBoxLinha = new LookupComboBox(this);
     DBLookupComboBoxLinha->setObjectName(QStringLiteral("DBLookupComboBoxLinha"));
     DBLookupComboBoxLinha->setGeometry(115, 74, 353, 21);
     Label2 = caption(this, "Label2", QStringLiteral("Data do Abate"), 104);
-    cxDateEditDataAbate = new TDateEdit(this);
+    cxDateEditDataAbate = new DateEdit(this);
     cxDateEditDataAbate->setObjectName(QStringLiteral("cxDateEditDataAbate"));
     cxDateEditDataAbate->setGeometry(115, 100, 105, 21);
 
@@ -200,7 +189,7 @@ TF_RMapeamentoCamaraResfriamento::TF_RMapeamentoCamaraResfriamento(std::unique_p
     EventoImprimeFilho = [this](QObject* sender) { B_VisualizaClick(sender); };
 
     const auto handler = [](std::function<void()> f) { return [f] { forms::runHandler(f); }; };
-    connect(DBLookupComboBoxLinha, &TLookupComboBox::closeUp, this,
+    connect(DBLookupComboBoxLinha, &LookupComboBox::closeUp, this,
             handler([this] { DBLookupComboBoxLinhaCloseUp(DBLookupComboBoxLinha); }));
     connect(DBLookupComboBoxLinha, &QComboBox::currentIndexChanged, this, [this] { moveLinesCursorToSelection(); });
     connect(b_pesquisaDestino, &QToolButton::clicked, this,
@@ -209,11 +198,6 @@ TF_RMapeamentoCamaraResfriamento::TF_RMapeamentoCamaraResfriamento(std::unique_p
     connect(btnCamara, &QToolButton::clicked, this, handler([this] { btnCamaraClick(btnCamara); }));
     for (QPlainTextEdit* m : {edtDestinos, edtLote, edtCamara})
         m->installEventFilter(this);
-}
-
-void TF_RMapeamentoCamaraResfriamento::createLayout()
-{
-    m_layout = TMapeamentoLayout::create(*this);
 }
 
 TF_RMapeamentoCamaraResfriamento::~TF_RMapeamentoCamaraResfriamento()
@@ -266,62 +250,25 @@ void TF_RMapeamentoCamaraResfriamento::showEvent(QShowEvent* event)
 void TF_RMapeamentoCamaraResfriamento::FormShow(QObject*)
 {
     cxDateEditDataAbate->setDate(QDate::currentDate());
-
-    auto& lines = m_dataSets->cds_LinhaProducao;
-    m_dataSets->openLinhaProducao();
-    {
-        const QSignalBlocker block(DBLookupComboBoxLinha);
-        DBLookupComboBoxLinha->clear();
-        const data::Field id = lines.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO"));
-        const data::Field description = lines.fieldByName(QStringLiteral("DESCRICAO"));
-        for (lines.first(); !lines.eof(); lines.next())
-            DBLookupComboBoxLinha->addItem(description.asString(), id.value());
-        lines.first();
-        DBLookupComboBoxLinha->setCurrentIndex(lines.isEmpty() ? -1 : 0);
-    }
-    windowShown();
-    readCompanyParameters(true);
+    m_run->start();
+    const QSignalBlocker block(DBLookupComboBoxLinha);
+    DBLookupComboBoxLinha->clear();
+    const data::ClientDataSet& lines = m_run->lines();
+    const int id = lines.fieldIndex(QStringLiteral("ID_LINHA_PRODUCAO"));
+    const int description = lines.fieldIndex(QStringLiteral("DESCRICAO"));
+    for (int row = 0; row < lines.recordCount(); ++row)
+        DBLookupComboBoxLinha->addItem(data::valueText(lines.value(row, description)), lines.value(row, id));
+    DBLookupComboBoxLinha->setCurrentIndex(lines.isEmpty() ? -1 : 0);
 }
 
 void TF_RMapeamentoCamaraResfriamento::DBLookupComboBoxLinhaCloseUp(QObject*)
 {
-    readCompanyParameters(false);
+    m_run->lineChosen();
 }
 
 void TF_RMapeamentoCamaraResfriamento::moveLinesCursorToSelection()
 {
-    auto& lines = m_dataSets->cds_LinhaProducao;
-    const int index = DBLookupComboBoxLinha->currentIndex();
-    if (lines.isOpen() && index >= 0 && index < lines.recordCount())
-        lines.setRecNo(index + 1);
-}
-
-QVariant TF_RMapeamentoCamaraResfriamento::currentLineCompany() const
-{
-    auto& lines = m_dataSets->cds_LinhaProducao;
-    if (!lines.isOpen() || lines.isEmpty())
-        return {};
-    return lines.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
-}
-
-void TF_RMapeamentoCamaraResfriamento::readCompanyParameters(bool bandModeToo)
-{
-    data::Query query(mainConnection());
-    query.setSql({QStringLiteral("SELECT DATA_EMISSAO_RELATORIO, UTILIZA_DESCLASSIFICACAO_BANDA"),
-                  QStringLiteral("  FROM VORNA_PEC.PARAMETROS"),
-                  QStringLiteral(" WHERE CODIGO_EMPRESA = :codigo_empresa")});
-    const QVariant company = currentLineCompany();
-    if (company.isNull())
-        query.paramByName(QStringLiteral("codigo_empresa")).clear(data::DataType::Float);
-    else
-        query.paramByName(QStringLiteral("codigo_empresa")).setFloat(company.toDouble());
-    data::ClientDataSet rows;
-    rows.setProvider(&query);
-    rows.open();
-    const bool found = !rows.isEmpty();
-    ImprimiDataEmissao = found && rows.fieldByName(QStringLiteral("DATA_EMISSAO_RELATORIO")).asInteger() == 1;
-    if (bandModeToo)
-        considerar_carcaca_A_AB = found ? rows.fieldByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).asInteger() : 0;
+    m_run->selectLineRow(DBLookupComboBoxLinha->currentIndex());
 }
 
 double TF_RMapeamentoCamaraResfriamento::lineKey() const
@@ -330,27 +277,9 @@ double TF_RMapeamentoCamaraResfriamento::lineKey() const
     return key.isValid() ? key.toDouble() : 0.0;
 }
 
-RunFilter TF_RMapeamentoCamaraResfriamento::runFilter() const
-{
-    return {lineKey(), cxDateEditDataAbate->dateOrNull(), filtrarProcedencia, filtrarLote};
-}
-
 QStringList TF_RMapeamentoCamaraResfriamento::countedLines(const QPlainTextEdit* memo)
 {
-    QStringList lines;
-    for (const QString& line : memo->toPlainText().split(QLatin1Char('\n')))
-        if (!line.trimmed().isEmpty())
-            lines << line;
-    return lines;
-}
-
-qint32 TF_RMapeamentoCamaraResfriamento::lineToInteger(const QString& line)
-{
-    bool ok = false;
-    const qint32 value = line.trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(line));
-    return value;
+    return MapeamentoRun::countedLines(memo->toPlainText().split(QLatin1Char('\n')));
 }
 
 void TF_RMapeamentoCamaraResfriamento::edtDestinosExit(QObject*)
@@ -386,32 +315,14 @@ void TF_RMapeamentoCamaraResfriamento::edtCamaraKeyDown(QObject*, int key, Qt::K
         btnCamaraClick(btnCamara);
 }
 
-void TF_RMapeamentoCamaraResfriamento::stageMemo(QPlainTextEdit* memo, int key)
+void TF_RMapeamentoCamaraResfriamento::pick(QPlainTextEdit* memo, int key, const QString& sql)
 {
-    ClearInClause(key);
-    for (const QString& line : countedLines(memo)) {
-        if (key == 3)
-            AddInClause(key, TaggedValue::text(line));
-        else
-            AddInClause(key, TaggedValue::integer(lineToInteger(line)));
-    }
-}
-
-QString TF_RMapeamentoCamaraResfriamento::searchDateLiteral(const QString& dateText) const
-{
-    // The date goes into the search text as a literal; TO_DATE with an explicit
-    // format reads it the same whatever the server's date settings are.
-    return QStringLiteral("TO_DATE(%1, 'DD/MM/YYYY')").arg(quoted(dateText));
-}
-
-void TF_RMapeamentoCamaraResfriamento::pick(QPlainTextEdit* memo, const QString& sql)
-{
-    auto* search = F_PesquisaGlobal7Report;
-    if (!search)
+    m_run->stagePick(key, memo->toPlainText().split(QLatin1Char('\n')));
+    if (!m_search)
         throw Error(QStringLiteral("A janela de pesquisa não está disponível."));
-    search->parametrosPesquisa.Sql = sql;
-    search->parametrosPesquisa.utilizaMultiplasSelecao = true;
-    const std::optional<QStringList> chosen = search->Open();
+    m_search->parametrosPesquisa.Sql = sql;
+    m_search->parametrosPesquisa.utilizaMultiplasSelecao = true;
+    const std::optional<QStringList> chosen = m_search->Open();
     if (!chosen)
         return;
     for (const QString& code : *chosen)
@@ -427,41 +338,12 @@ void TF_RMapeamentoCamaraResfriamento::pick(QPlainTextEdit* memo, const QString&
 
 void TF_RMapeamentoCamaraResfriamento::b_pesquisaDestinoClick(QObject*)
 {
-    stageMemo(edtDestinos, 3);
-    pick(edtDestinos,
-         QStringLiteral("SELECT 0 SEL, DA.SIGLA \"Destino\", DA.DESCRICAO \"Descrição\", DA.ATIVO\n"
-                        "  FROM VORNA_PEC.DESTINO_ABATE DA\n"
-                        " WHERE DA.TIPO_DESTINO = 'P'\n"
-                        "   AND NOT EXISTS ( SELECT 1 FROM VORNA.CLAUSULA_IN CI\n"
-                        "                     WHERE CI.CHAVE = 3 AND CI.CARACTER = DA.SIGLA )\n"
-                        " ORDER BY DA.PRIORIDADE"));
+    pick(edtDestinos, 3, m_run->destinationPickSql());
 }
 
 void TF_RMapeamentoCamaraResfriamento::btnCamaraClick(QObject*)
 {
-    stageMemo(edtCamara, 1);
-    const QVariant company = currentLineCompany();
-    const QString companyText = company.isNull() ? QStringLiteral("NULL") : QString::number(company.toDouble(), 'f', 0);
-    const QDate date = cxDateEditDataAbate->dateOrNull();
-    const QString dateText = date.isValid() ? date.toString(shortDateFormat()) : QString();
-    pick(edtCamara,
-         QStringLiteral("SELECT 0 SEL, C.CODIGO_CAMARA \"Código\", C.DESCRICAO \"Descrição\", C.ATIVO\n"
-                        "  FROM VORNA_MAT.CAMARA C\n"
-                        " WHERE C.TIPO_CAMARA = 'C'\n"
-                        "   AND NOT EXISTS ( SELECT 1 FROM VORNA.CLAUSULA_IN CI\n"
-                        "                     WHERE CI.CHAVE = 1 AND CI.NUMERO = C.CODIGO_CAMARA )\n"
-                        "   AND EXISTS ( SELECT 1\n"
-                        "                  FROM VORNA_MAT.ENDERECO_ALMOXARIFADO E\n"
-                        "                  JOIN VORNA_MAT.ALMOXARIFADO A\n"
-                        "                    ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
-                        "                 WHERE E.ID_CAMARA = C.ID_CAMARA\n"
-                        "                   AND A.CODIGO_EMPRESA = %1 )\n"
-                        "   AND EXISTS ( SELECT 1\n"
-                        "                  FROM VORNA_PEC.HISTORICO_ABERTURA_CAMARA H\n"
-                        "                 WHERE H.ID_CAMARA = C.ID_CAMARA\n"
-                        "                   AND H.DATA_ABATE = %2 )\n"
-                        " ORDER BY C.CODIGO_CAMARA")
-             .arg(companyText, searchDateLiteral(dateText)));
+    pick(edtCamara, 1, m_run->chamberPickSql(cxDateEditDataAbate->dateOrNull()));
 }
 
 void TF_RMapeamentoCamaraResfriamento::btnLoteClick(QObject*)
@@ -471,63 +353,7 @@ void TF_RMapeamentoCamaraResfriamento::btnLoteClick(QObject*)
                            QStringLiteral("Atenção! Informe a Data do Abate antes de informar o Lote. "));
         return;
     }
-    stageMemo(edtLote, 4);
-    const QVariant company = currentLineCompany();
-    const QString companyText = company.isNull() ? QStringLiteral("NULL") : QString::number(company.toDouble(), 'f', 0);
-    pick(edtLote,
-         QStringLiteral("SELECT 0 SEL, L.SEQUENCIA \"Sequência\",\n"
-                        "       '( ' || TO_CHAR(L.SEQUENCIA) || ' )' ||\n"
-                        "       NVL(VORNA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(L.ID_LOTE_ABATE), '') || ' - ' ||\n"
-                        "       NVL(VORNA_PEC.PKG_LOTE_ABATE.PROPRIEDADE_RURAL_LOTE(L.ID_LOTE_ABATE), '') \"Propriedade Rural\"\n"
-                        "  FROM VORNA_PEC.LOTE_ABATE L\n"
-                        "  JOIN VORNA_PEC.ORDEM_COMPRA_GADO OC\n"
-                        "    ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO\n"
-                        " WHERE OC.CODIGO_EMPRESA = %1\n"
-                        "   AND L.DATA = %2\n"
-                        "   AND NOT EXISTS ( SELECT 1 FROM VORNA.CLAUSULA_IN CI\n"
-                        "                     WHERE CI.CHAVE = 4 AND CI.NUMERO = L.SEQUENCIA )\n"
-                        " ORDER BY L.SEQUENCIA")
-             .arg(companyText, searchDateLiteral(cxDateEditDataAbate->text())));
-}
-
-void TF_RMapeamentoCamaraResfriamento::StageDestinationFilter()
-{
-    ClearInClause(3);
-    filtrarProcedencia = 0;
-    listaProcedenciaFiltro.clear();
-    for (const QString& line : countedLines(edtDestinos)) {
-        AddInClause(3, TaggedValue::text(line));
-        filtrarProcedencia = 1;
-        if (!listaProcedenciaFiltro.isEmpty())
-            listaProcedenciaFiltro += QStringLiteral(", ");
-        listaProcedenciaFiltro += line;
-    }
-    if (listaProcedenciaFiltro.trimmed().isEmpty())
-        listaProcedenciaFiltro = kAll;
-}
-
-void TF_RMapeamentoCamaraResfriamento::StageLotFilter()
-{
-    ClearInClause(4);
-    filtrarLote = 0;
-    listaLoteFiltro.clear();
-    for (const QString& line : countedLines(edtLote)) {
-        AddInClause(4, TaggedValue::integer(lineToInteger(line)));
-        filtrarLote = 1;
-        if (!listaLoteFiltro.isEmpty())
-            listaLoteFiltro += QStringLiteral(", ");
-        listaLoteFiltro += line;
-    }
-    if (listaLoteFiltro.trimmed().isEmpty())
-        listaLoteFiltro = kAll;
-}
-
-QString TF_RMapeamentoCamaraResfriamento::ChamberFilterList() const
-{
-    QStringList codes;
-    for (const QString& line : countedLines(edtCamara))
-        codes << QString::number(lineToInteger(line));
-    return codes.join(QLatin1Char(','));
+    pick(edtLote, 4, m_run->lotPickSql(cxDateEditDataAbate->dateOrNull()));
 }
 
 void TF_RMapeamentoCamaraResfriamento::B_VisualizaClick(QObject* sender)
@@ -544,121 +370,41 @@ void TF_RMapeamentoCamaraResfriamento::B_VisualizaClick(QObject* sender)
     preview->Execute(ppRel());
 }
 
+MapeamentoRequest TF_RMapeamentoCamaraResfriamento::request() const
+{
+    MapeamentoRequest r;
+    r.lineId = lineKey();
+    r.slaughterDate = cxDateEditDataAbate->dateOrNull();
+    r.destinations = edtDestinos->toPlainText().split(QLatin1Char('\n'));
+    r.lots = edtLote->toPlainText().split(QLatin1Char('\n'));
+    r.chambers = edtCamara->toPlainText().split(QLatin1Char('\n'));
+    r.showConformePara = chkExibirConformePara->isChecked();
+    r.showSignatures = chkExibirAssinatura->isChecked();
+    return r;
+}
+
 bool TF_RMapeamentoCamaraResfriamento::prepareRun()
 {
-    // The staged lists live in the connection: should it be reopened in the
-    // middle of the run, they are gone, and the run starts again once.
-    const quint64 session = mainConnection().sessionId();
-    bool found = stageAndOpen();
-    if (mainConnection().sessionId() != session)
-        found = stageAndOpen();
+    const bool found = m_run->prepare(request());
     if (!found)
-        forms::showMessage(forms::MessageKind::Information, QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! "));
+        forms::showMessage(forms::MessageKind::Information, MapeamentoRun::kNothingFound);
     return found;
 }
 
-bool TF_RMapeamentoCamaraResfriamento::stageAndOpen()
-{
-    runStarted();
-    StageDestinationFilter();
-    StageLotFilter();
-    ClearInClause(1);
-    m_layout->setVisible(QStringLiteral("ppRegionAssinatura"), chkExibirAssinatura->isChecked());
-    for (const QString& line : countedLines(edtCamara))
-        AddInClause(1, TaggedValue::integer(lineToInteger(line)));
-
-    const RunFilter filter = runFilter();
-    m_dataSets->openRelatorio(filter);
-    if (m_dataSets->cds_Relatorio.isEmpty())
-        return false;
-    m_dataSets->OpenCarcassDetail(filter);
-    carcassDetailOpened();
-    openSummaryForRun();
-    for (const QString& name : conformeParaElements())
-        m_layout->setVisible(name, chkExibirConformePara->isChecked());
-    return true;
-}
-
-bool TF_RMapeamentoCamaraResfriamento::runToPdf(const QString& fileName)
-{
-    if (!prepareRun())
-        return false;
-    // Written beside the target and renamed, so no half-written file is left.
-    const QString partial = fileName + QStringLiteral(".part");
-    QFile::remove(partial);
-    try {
-        report::exportPdf(ppRel(), partial);
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
-    }
-    // One step that replaces the earlier file, so that one or the other is
-    // always there whole.
-    std::error_code failed;
-    std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
-                            std::filesystem::path(fileName.toStdU16String()), failed);
-    if (failed) {
-        QFile::remove(partial);
-        throw Error(QStringLiteral("Não foi possível gravar %1: %2.")
-                        .arg(fileName, QString::fromLocal8Bit(failed.message())));
-    }
-    return true;
-}
-
-report::Report& TF_RMapeamentoCamaraResfriamento::ppRel() const
-{
-    return m_layout->ppRel();
-}
-
-TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(QWidget* owner)
-    : TF_RMapeamentoCamaraResfriamento(std::make_unique<TMapeamentoDataSetsV6>(mainConnection()), owner)
+TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(data::Connection& connection,
+                                                                       TF_PesquisaGlobal7Report* search,
+                                                                       QWidget* owner)
+    : TF_RMapeamentoCamaraResfriamento(std::make_unique<MapeamentoRunV6>(connection), search, owner)
 {
     setObjectName(QStringLiteral("F_RMapeamentoCamaraResfriamentoV6"));
-    createLayout();
 }
 
-QStringList TF_RMapeamentoCamaraResfriamentoV6::conformeParaElements() const
-{
-    return {QStringLiteral("ppRegionConformePara"), QStringLiteral("ppLabel17"), QStringLiteral("ppShape33"),
-            QStringLiteral("ppRegionDadosConformePara"), QStringLiteral("ppRegionTotalPorLote"),
-            QStringLiteral("ppRegionResumoConformePara"), QStringLiteral("ppRegionResumoDadosConformePara"),
-            QStringLiteral("ppRegionResumoTotalConformePara"), QStringLiteral("ppSubReport3")};
-}
-
-void TF_RMapeamentoCamaraResfriamentoV6::windowShown()
-{
-    auto& v6 = static_cast<TMapeamentoDataSetsV6&>(dataSets());
-    v6.sqlResumoOriginal = v6.Q_Resumo.sql();
-}
-
-void TF_RMapeamentoCamaraResfriamentoV6::runStarted()
-{
-    vCamara = true;
-}
-
-void TF_RMapeamentoCamaraResfriamentoV6::carcassDetailOpened()
-{
-    vCamara = false;
-}
-
-void TF_RMapeamentoCamaraResfriamentoV6::openSummaryForRun()
-{
-    dataSets().openResumo(runFilter(), ChamberFilterList());
-}
-
-TF_RMapeamentoCamaraResfriamentoV8::TF_RMapeamentoCamaraResfriamentoV8(QWidget* owner)
-    : TF_RMapeamentoCamaraResfriamento(std::make_unique<TMapeamentoDataSetsV8>(mainConnection()), owner)
+TF_RMapeamentoCamaraResfriamentoV8::TF_RMapeamentoCamaraResfriamentoV8(data::Connection& connection,
+                                                                       TF_PesquisaGlobal7Report* search,
+                                                                       QWidget* owner)
+    : TF_RMapeamentoCamaraResfriamento(std::make_unique<MapeamentoRunV8>(connection), search, owner)
 {
     setObjectName(QStringLiteral("F_RMapeamentoCamaraResfriamentoV8"));
-    createLayout();
-}
-
-QStringList TF_RMapeamentoCamaraResfriamentoV8::conformeParaElements() const
-{
-    return {QStringLiteral("ppLabel17"), QStringLiteral("ppShape33"), QStringLiteral("ppRegionDadosConformePara"),
-            QStringLiteral("ppRegionTotalPorLote"), QStringLiteral("ppRegionResumoConformePara"),
-            QStringLiteral("ppRegionResumoDadosConformePara"), QStringLiteral("ppRegionResumoTotalConformePara"),
-            QStringLiteral("ppSubReport3")};
 }
 
 } // namespace r08::reports

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "forms/C_Print_Form7.h"
-#include "reports/U_RMapeamentoCamaraResfriamento_DataSets.h"
-#include "reports/U_RMapeamentoCamaraResfriamento_Layout.h"
+#include "reports/U_RMapeamentoCamaraResfriamento_Run.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -14,11 +13,15 @@ class QLabel;
 class QPlainTextEdit;
 class QToolButton;
 
+namespace r08 {
+class TF_PesquisaGlobal7Report;
+}
+
 namespace r08::reports {
 
 // The production line list: a drop-down over the lines data set whose key is
 // ID_LINHA_PRODUCAO; it tells when its list closes.
-class TLookupComboBox : public QComboBox {
+class LookupComboBox : public QComboBox {
     Q_OBJECT
 public:
     using QComboBox::QComboBox;
@@ -28,10 +31,10 @@ signals:
 };
 
 // A date box that may also hold no date (shown blank).
-class TDateEdit : public QDateEdit {
+class DateEdit : public QDateEdit {
     Q_OBJECT
 public:
-    explicit TDateEdit(QWidget* parent = nullptr);
+    explicit DateEdit(QWidget* parent = nullptr);
     bool hasDate() const;
     QDate dateOrNull() const; // null QDate when empty
     void clearDate();
@@ -42,17 +45,19 @@ protected:
 
 // The request window of report R08, shared by versions 6 and 8: line, date,
 // destination, lot and chamber lists, two display options; preview or print.
+// The report itself is the window's run; the window turns its controls into
+// the run's request.
 class TF_RMapeamentoCamaraResfriamento : public forms::TCF_Print_Form7 {
     Q_OBJECT
 public:
     ~TF_RMapeamentoCamaraResfriamento() override;
 
-    virtual int version() const = 0;
+    int version() const { return m_run->version(); }
 
     QLabel* Label1 = nullptr;
-    TLookupComboBox* DBLookupComboBoxLinha = nullptr;
+    LookupComboBox* DBLookupComboBoxLinha = nullptr;
     QLabel* Label2 = nullptr;
-    TDateEdit* cxDateEditDataAbate = nullptr;
+    DateEdit* cxDateEditDataAbate = nullptr;
     QLabel* lblDestino = nullptr;
     QPlainTextEdit* edtDestinos = nullptr;
     QToolButton* b_pesquisaDestino = nullptr;
@@ -68,17 +73,10 @@ public:
     QCheckBox* chkExibirConformePara = nullptr;
     QCheckBox* chkExibirAssinatura = nullptr;
 
-    // Form state the layout reads.
-    bool ImprimiDataEmissao = false;
-    qint32 considerar_carcaca_A_AB = 0;
-    qint16 filtrarProcedencia = 0;
-    qint16 filtrarLote = 0;
-    QString listaProcedenciaFiltro;
-    QString listaLoteFiltro;
-
-    TMapeamentoDataSets& dataSets() const { return *m_dataSets; }
-    TMapeamentoLayout& layout() const { return *m_layout; }
-    report::Report& ppRel() const;
+    // The run: the data sets, the layout and the state the layout reads.
+    MapeamentoRun& run() const { return *m_run; }
+    MapeamentoDataSets& dataSets() const { return m_run->dataSets(); }
+    report::Report& ppRel() const { return m_run->report(); }
 
     // Handlers, bound by name as the design binds them.
     void FormShow(QObject* sender);
@@ -95,84 +93,48 @@ public:
     // The run, for both toolbar buttons; the sender tells preview from print.
     void B_VisualizaClick(QObject* sender) override;
 
-    // The run up to the report: stages the filters, opens the data and sets the
-    // optional parts of the layout. False when there is nothing to report (the
-    // user has been told).
+    // What the controls ask of a run.
+    MapeamentoRequest request() const;
+    // The run up to the report, from the controls. False when there is nothing
+    // to report (the user has been told).
     bool prepareRun();
-    // The same run with a PDF file as the device: false when there is nothing
-    // to report; the file is written whole or not at all.
-    bool runToPdf(const QString& fileName);
 
     // The line box's key (ID_LINHA_PRODUCAO), 0 when the list is empty.
     double lineKey() const;
-    // The filter of a run, read from the window's controls and fields.
-    RunFilter runFilter() const;
 
     // The lines of a memo that count: those not blank after trimming.
     static QStringList countedLines(const QPlainTextEdit* memo);
-    // A memo line as an integer; fails with the platform's message.
-    static qint32 lineToInteger(const QString& line);
 
 protected:
-    TF_RMapeamentoCamaraResfriamento(std::unique_ptr<TMapeamentoDataSets> dataSets, QWidget* owner);
-
-    // Steps each version takes its own way.
-    virtual void windowShown() {}
-    virtual void runStarted() {}
-    virtual void carcassDetailOpened() {}
-    virtual void openSummaryForRun() {}
-    // The layout's regions that follow "Exibir Conforme Para".
-    virtual QStringList conformeParaElements() const = 0;
-
-    // Builds the layout of the version; called by each version's constructor.
-    void createLayout();
-
-    void StageDestinationFilter();
-    void StageLotFilter();
-    QString ChamberFilterList() const;
+    // The window of a version's run; picks go through `search`, the module's
+    // multi-choice pick-list window.
+    TF_RMapeamentoCamaraResfriamento(std::unique_ptr<MapeamentoRun> run, TF_PesquisaGlobal7Report* search,
+                                     QWidget* owner);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool stageAndOpen();
-    void pick(QPlainTextEdit* memo, const QString& sql);
-    void stageMemo(QPlainTextEdit* memo, int key);
-    void readCompanyParameters(bool bandModeToo);
-    QVariant currentLineCompany() const;
+    void pick(QPlainTextEdit* memo, int key, const QString& sql);
     void moveLinesCursorToSelection();
-    QString searchDateLiteral(const QString& dateText) const;
 
-    std::unique_ptr<TMapeamentoDataSets> m_dataSets;
-    std::unique_ptr<TMapeamentoLayout> m_layout;
+    std::unique_ptr<MapeamentoRun> m_run;
+    TF_PesquisaGlobal7Report* m_search;
     bool m_shown = false;
 };
 
 class TF_RMapeamentoCamaraResfriamentoV6 : public TF_RMapeamentoCamaraResfriamento {
     Q_OBJECT
 public:
-    explicit TF_RMapeamentoCamaraResfriamentoV6(QWidget* owner = nullptr);
-    int version() const override { return 6; }
-
-    // True from the start of a run until the carcass detail has its chamber list.
-    bool vCamara = false;
-
-protected:
-    QStringList conformeParaElements() const override;
-    void windowShown() override;
-    void runStarted() override;
-    void carcassDetailOpened() override;
-    void openSummaryForRun() override;
+    TF_RMapeamentoCamaraResfriamentoV6(data::Connection& connection, TF_PesquisaGlobal7Report* search,
+                                       QWidget* owner = nullptr);
 };
 
 class TF_RMapeamentoCamaraResfriamentoV8 : public TF_RMapeamentoCamaraResfriamento {
     Q_OBJECT
 public:
-    explicit TF_RMapeamentoCamaraResfriamentoV8(QWidget* owner = nullptr);
-    int version() const override { return 8; }
-
-protected:
-    QStringList conformeParaElements() const override;
+    TF_RMapeamentoCamaraResfriamentoV8(data::Connection& connection, TF_PesquisaGlobal7Report* search,
+                                       QWidget* owner = nullptr);
 };
 
 } // namespace r08::reports

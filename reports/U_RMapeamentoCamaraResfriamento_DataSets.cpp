@@ -23,7 +23,7 @@ QStringList readSql(const QString& resource)
 
 } // namespace
 
-TMapeamentoDataSets::TMapeamentoDataSets(data::Connection& connection)
+MapeamentoDataSets::MapeamentoDataSets(data::Connection& connection)
     : Q_LinhaProducao(connection)
     , Q_Relatorio(connection)
     , Q_Classificado(connection)
@@ -32,10 +32,11 @@ TMapeamentoDataSets::TMapeamentoDataSets(data::Connection& connection)
     , Q_Legenda(connection)
     , Q_LegendaAnomallias(connection)
     , Q_ConformePara(connection)
+    , m_connection(connection)
 {
 }
 
-void TMapeamentoDataSets::loadQueries()
+void MapeamentoDataSets::loadQueries()
 {
     const struct {
         data::Query& query;
@@ -64,15 +65,15 @@ void TMapeamentoDataSets::loadQueries()
     Q_Lotes.setReuseUnchangedResult(true);
 }
 
-TMapeamentoDataSets::~TMapeamentoDataSets() = default;
+MapeamentoDataSets::~MapeamentoDataSets() = default;
 
-QStringList TMapeamentoDataSets::designedSql(const QString& queryName) const
+QStringList MapeamentoDataSets::designedSql(const QString& queryName) const
 {
     const QString text = readSql(QStringLiteral(":/sql/%1.sql").arg(queryName)).join(QLatin1Char('\n'));
     return adaptSql(queryName, text).split(QLatin1Char('\n'));
 }
 
-void TMapeamentoDataSets::setRunParams(data::Query& query, const RunFilter& filter)
+void MapeamentoDataSets::setRunParams(data::Query& query, const RunFilter& filter)
 {
     query.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setFloat(filter.lineId);
     query.paramByName(QStringLiteral("DATA_ABATE")).setDate(filter.slaughterDate);
@@ -80,20 +81,20 @@ void TMapeamentoDataSets::setRunParams(data::Query& query, const RunFilter& filt
     query.paramByName(QStringLiteral("FILTRARLOTE")).setInteger(filter.filtrarLote);
 }
 
-void TMapeamentoDataSets::openLinhaProducao()
+void MapeamentoDataSets::openLinhaProducao()
 {
     cds_LinhaProducao.close();
     cds_LinhaProducao.open();
 }
 
-void TMapeamentoDataSets::openRelatorio(const RunFilter& filter)
+void MapeamentoDataSets::openRelatorio(const RunFilter& filter)
 {
     cds_Relatorio.close();
     setRunParams(Q_Relatorio, filter);
     cds_Relatorio.open();
 }
 
-void TMapeamentoDataSets::OpenCarcassDetail(const RunFilter& filter)
+void MapeamentoDataSets::OpenCarcassDetail(const RunFilter& filter)
 {
     // Every chamber of the run, in row order; the detail is read once for all.
     QStringList chambers;
@@ -116,7 +117,7 @@ void TMapeamentoDataSets::OpenCarcassDetail(const RunFilter& filter)
     cds_classificado.open();
 }
 
-void TMapeamentoDataSets::reopenCarcassDetail(const RunFilter& filter, const QVariant& idCamara)
+void MapeamentoDataSets::reopenCarcassDetail(const RunFilter& filter, const QVariant& idCamara)
 {
     cds_classificado.close();
     setRunParams(Q_Classificado, filter);
@@ -127,7 +128,7 @@ void TMapeamentoDataSets::reopenCarcassDetail(const RunFilter& filter, const QVa
     cds_classificado.open();
 }
 
-void TMapeamentoDataSets::openLotes(double idCamara, const RunFilter& filter)
+void MapeamentoDataSets::openLotes(double idCamara, const RunFilter& filter)
 {
     cds_lotes.close();
     Q_Lotes.paramByName(QStringLiteral("ID_CAMARA")).setFloat(idCamara);
@@ -135,18 +136,18 @@ void TMapeamentoDataSets::openLotes(double idCamara, const RunFilter& filter)
     cds_lotes.open();
 }
 
-void TMapeamentoDataSets::FillLegendKeys()
+void MapeamentoDataSets::FillLegendKeys()
 {
-    ClearInClause(5);
-    ClearInClause(6);
-    ClearInClause(7);
+    ClearInClause(m_connection, 5);
+    ClearInClause(m_connection, 6);
+    ClearInClause(m_connection, 7);
 
     const data::Field classificacao = cds_Resumo.fieldByName(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"));
     const data::Field anomalias = cds_Resumo.fieldByName(QStringLiteral("ANOMALIAS"));
     const data::Field status = cds_Resumo.fieldByName(QStringLiteral("STATUS"));
 
     for (cds_Resumo.first(); !cds_Resumo.eof(); cds_Resumo.next()) {
-        AddInClause(5, TaggedValue::text(classificacao.asString()));
+        AddInClause(m_connection, 5, TaggedValue::text(classificacao.asString()));
 
         // A legend item that cannot be staged is left out of its legend.
         if (!anomalias.isNull()) {
@@ -156,7 +157,7 @@ void TMapeamentoDataSets::FillLegendKeys()
                 if (!ok)
                     continue;
                 try {
-                    AddInClause(6, TaggedValue::integer(code));
+                    AddInClause(m_connection, 6, TaggedValue::integer(code));
                 } catch (const std::exception&) {
                 }
             }
@@ -164,7 +165,7 @@ void TMapeamentoDataSets::FillLegendKeys()
         if (!status.isNull()) {
             for (const QString& item : splitLegendItems(status.asString())) {
                 try {
-                    AddInClause(7, TaggedValue::text(item));
+                    AddInClause(m_connection, 7, TaggedValue::text(item));
                 } catch (const std::exception&) {
                 }
             }
@@ -172,7 +173,7 @@ void TMapeamentoDataSets::FillLegendKeys()
     }
 }
 
-void TMapeamentoDataSets::openLegends()
+void MapeamentoDataSets::openLegends()
 {
     for (data::ClientDataSet* cds : {&cds_Legenda, &cds_LegendaAnomalias, &cds_ConformePara}) {
         cds->close();
@@ -180,14 +181,14 @@ void TMapeamentoDataSets::openLegends()
     }
 }
 
-TMapeamentoDataSetsV6::TMapeamentoDataSetsV6(data::Connection& connection)
-    : TMapeamentoDataSets(connection)
+MapeamentoDataSetsV6::MapeamentoDataSetsV6(data::Connection& connection)
+    : MapeamentoDataSets(connection)
 {
     loadQueries();
     sqlResumoOriginal = Q_Resumo.sql();
 }
 
-void TMapeamentoDataSetsV6::openResumo(const RunFilter& filter, const QString& chamberFilterList)
+void MapeamentoDataSetsV6::openResumo(const RunFilter& filter, const QString& chamberFilterList)
 {
     cds_Resumo.close();
     Q_Resumo.setSql(sqlResumoOriginal);
@@ -198,13 +199,13 @@ void TMapeamentoDataSetsV6::openResumo(const RunFilter& filter, const QString& c
     cds_Resumo.open();
 }
 
-TMapeamentoDataSetsV8::TMapeamentoDataSetsV8(data::Connection& connection)
-    : TMapeamentoDataSets(connection)
+MapeamentoDataSetsV8::MapeamentoDataSetsV8(data::Connection& connection)
+    : MapeamentoDataSets(connection)
 {
     loadQueries();
 }
 
-QString TMapeamentoDataSetsV8::adaptSql(const QString& queryName, QString text) const
+QString MapeamentoDataSetsV8::adaptSql(const QString& queryName, QString text) const
 {
     const auto replace = [&](const QString& find, const QString& by) {
         if (!text.contains(find))
@@ -227,7 +228,7 @@ QString TMapeamentoDataSetsV8::adaptSql(const QString& queryName, QString text) 
     return text;
 }
 
-void TMapeamentoDataSetsV8::openResumo(const RunFilter& filter, const QString&)
+void MapeamentoDataSetsV8::openResumo(const RunFilter& filter, const QString&)
 {
     cds_Resumo.close();
     setRunParams(Q_Resumo, filter);

@@ -25,9 +25,9 @@ struct RunFilter {
 // The eight data sets behind report R08. Each chain is a query (Q_...) read by
 // its client table (cds_...); the report pipelines read the client tables.
 // What versions 6 and 8 share lives here; each version adds its differences.
-class TMapeamentoDataSets {
+class MapeamentoDataSets {
 public:
-    virtual ~TMapeamentoDataSets();
+    virtual ~MapeamentoDataSets();
 
     virtual int version() const = 0;
 
@@ -81,7 +81,8 @@ public:
     QStringList designedSql(const QString& queryName) const;
 
 protected:
-    explicit TMapeamentoDataSets(data::Connection& connection);
+    explicit MapeamentoDataSets(data::Connection& connection);
+    data::Connection& m_connection;
     // Sets up the eight chains; each version's constructor calls it.
     void loadQueries();
     // A version's differences from the shared query texts.
@@ -89,9 +90,9 @@ protected:
     static void setRunParams(data::Query& query, const RunFilter& filter);
 };
 
-class TMapeamentoDataSetsV6 : public TMapeamentoDataSets {
+class MapeamentoDataSetsV6 : public MapeamentoDataSets {
 public:
-    explicit TMapeamentoDataSetsV6(data::Connection& connection);
+    explicit MapeamentoDataSetsV6(data::Connection& connection);
     int version() const override { return 6; }
 
     // The summary query as designed; each run starts from it.
@@ -100,9 +101,9 @@ public:
     void openResumo(const RunFilter& filter, const QString& chamberFilterList) override;
 };
 
-class TMapeamentoDataSetsV8 : public TMapeamentoDataSets {
+class MapeamentoDataSetsV8 : public MapeamentoDataSets {
 public:
-    explicit TMapeamentoDataSetsV8(data::Connection& connection);
+    explicit MapeamentoDataSetsV8(data::Connection& connection);
     int version() const override { return 8; }
 
     void openResumo(const RunFilter& filter, const QString& chamberFilterList) override;

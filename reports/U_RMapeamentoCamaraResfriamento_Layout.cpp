@@ -2,7 +2,7 @@
 
 #include "platform/Error.h"
 #include "reports/ClientDataSetPipeline.h"
-#include "reports/U_RMapeamentoCamaraResfriamento.h"
+#include "reports/U_RMapeamentoCamaraResfriamento_Run.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_Layout_p.h"
 #include "session/U_Global_Routines.h"
 
@@ -123,44 +123,44 @@ SubReport& addLegend(Band& band, const char* name, double top, const char* child
 
 } // namespace
 
-TMapeamentoLayout::TMapeamentoLayout(TF_RMapeamentoCamaraResfriamento& form)
-    : m_form(form)
+MapeamentoLayout::MapeamentoLayout(MapeamentoRun& run)
+    : m_run(run)
     , m_report(std::make_unique<report::Report>(QStringLiteral("ppRel")))
 {
-    TMapeamentoDataSets& ds = form.dataSets();
-    ppBDEPipeline1 = std::make_unique<ClientDataSetPipeline>(ds.cds_Relatorio);
-    ppBDEPipeline2 = std::make_unique<ClientDataSetPipeline>(ds.cds_classificado);
-    ppBDEPipeline3 = std::make_unique<ClientDataSetPipeline>(ds.cds_Legenda);
-    ppBDEPipeline4 = std::make_unique<ClientDataSetPipeline>(ds.cds_Resumo);
-    ppBDEPipeline5 = std::make_unique<ClientDataSetPipeline>(ds.cds_lotes);
-    ppBDEPipeline6 = std::make_unique<ClientDataSetPipeline>(ds.cds_LegendaAnomalias);
-    ppResumoConformePara = std::make_unique<ClientDataSetPipeline>(ds.cds_ConformePara);
+    MapeamentoDataSets& ds = run.dataSets();
+    m_chambers = std::make_unique<ClientDataSetPipeline>(ds.cds_Relatorio);
+    m_carcasses = std::make_unique<ClientDataSetPipeline>(ds.cds_classificado);
+    m_qualificationLegend = std::make_unique<ClientDataSetPipeline>(ds.cds_Legenda);
+    m_summary = std::make_unique<ClientDataSetPipeline>(ds.cds_Resumo);
+    m_lotsOfChamber = std::make_unique<ClientDataSetPipeline>(ds.cds_lotes);
+    m_anomalyLegend = std::make_unique<ClientDataSetPipeline>(ds.cds_LegendaAnomalias);
+    m_conformingLegend = std::make_unique<ClientDataSetPipeline>(ds.cds_ConformePara);
 }
 
-TMapeamentoLayout::~TMapeamentoLayout() = default;
+MapeamentoLayout::~MapeamentoLayout() = default;
 
-std::unique_ptr<TMapeamentoLayout> TMapeamentoLayout::create(TF_RMapeamentoCamaraResfriamento& form)
+std::unique_ptr<MapeamentoLayout> MapeamentoLayout::create(MapeamentoRun& run)
 {
-    std::unique_ptr<TMapeamentoLayout> layout;
-    if (form.version() == 8)
-        layout = std::make_unique<TMapeamentoLayoutV8>(form);
+    std::unique_ptr<MapeamentoLayout> layout;
+    if (run.version() == 8)
+        layout = std::make_unique<MapeamentoLayoutV8>(run);
     else
-        layout = std::make_unique<TMapeamentoLayoutV6>(form);
+        layout = std::make_unique<MapeamentoLayoutV6>(run);
     layout->build();
     return layout;
 }
 
-void TMapeamentoLayout::build()
+void MapeamentoLayout::build()
 {
     report::Report& r = *m_report;
-    r.pipeline = ppBDEPipeline1.get();
+    r.pipeline = m_chambers.get();
     r.page.paperWidth = mm(210);
     r.page.paperHeight = mm(297);
     r.page.landscape = true;
     r.page.marginLeft = r.page.marginTop = r.page.marginRight = r.page.marginBottom = mm(6.35);
     r.page.documentName = QStringLiteral("Report");
     r.beforePrint = [this](report::Report&) { ppRelBeforePrint(); };
-    auto* chambers = ppBDEPipeline1.get();
+    auto* chambers = m_chambers.get();
 
     // Page header: logo, title, report code and the run's filters.
     Band& header = r.addBand(Band::Kind::PageHeader, QStringLiteral("ppHeaderBand2"), mm(42.333));
@@ -222,7 +222,7 @@ void TMapeamentoLayout::build()
           QStringLiteral("DATA_FECHAMENTO_CAMARA"), 8, true)
         .displayFormat = QStringLiteral("dd/mm/yyyy hh:nn");
     label(ch, QStringLiteral("ppLabel18"), box(111.919, 6.350, 52.123, 3.704), QString(), 8, true);
-    field(ch, QStringLiteral("ppDBText17"), box(161.132, 6.350, 14.288, 3.429), ppBDEPipeline2.get(),
+    field(ch, QStringLiteral("ppDBText17"), box(161.132, 6.350, 14.288, 3.429), m_carcasses.get(),
           QStringLiteral("TOTAL_CAMARA"), 8, false, HAlign::Right)
         .blankWhenZero = true;
     label(ch, QStringLiteral("ppLabel19"), box(111.919, 10.319, 33.867, 3.440),
@@ -233,9 +233,9 @@ void TMapeamentoLayout::build()
         lots.columnLefts.push_back(mm(left));
     lots.columnWidth = mm(5.033);
     lots.report().name = QStringLiteral("ppChildReport1");
-    lots.report().pipeline = ppBDEPipeline5.get();
+    lots.report().pipeline = m_lotsOfChamber.get();
     Band& lotCell = lots.report().addBand(Band::Kind::Detail, QStringLiteral("ppDetailBand1"), mm(3.969));
-    field(lotCell, QStringLiteral("ppDBText3"), box(0.794, 0.265, 3.175, 3.429), ppBDEPipeline5.get(),
+    field(lotCell, QStringLiteral("ppDBText3"), box(0.794, 0.265, 3.175, 3.429), m_lotsOfChamber.get(),
           QStringLiteral("LOTE"), 7, false, HAlign::Right)
         .blankWhenZero = true;
 
@@ -245,13 +245,13 @@ void TMapeamentoLayout::build()
     auto& carcasses = detail.add<SubReport>(QStringLiteral("ppSubReport4"), box(0, 0, 284.300, 5.027));
     carcasses.flow = true;
     carcasses.report().name = QStringLiteral("ppChildReport4");
-    carcasses.report().pipeline = ppBDEPipeline2.get();
+    carcasses.report().pipeline = m_carcasses.get();
     buildCarcassList(carcasses);
     carcasses.report().findBand(QStringLiteral("ppDetailBand6"))->beforePrint = [this](Band&) {
         ppDetailBand6BeforePrint();
     };
-    m_ppShape45 = carcasses.report().findAs<report::Shape>(QStringLiteral("ppShape45"));
-    m_ppDBText4 = carcasses.report().findAs<report::DBText>(QStringLiteral("ppDBText4"));
+    m_rowStatusBox = carcasses.report().findAs<report::Shape>(QStringLiteral("ppShape45"));
+    m_rowStatusText = carcasses.report().findAs<report::DBText>(QStringLiteral("ppDBText4"));
 
     // Summary: the table per chamber and qualification, totals, legends, signatures.
     Band& summary = r.addBand(Band::Kind::Summary, QStringLiteral("ppSummaryBand4"), mm(11.377));
@@ -261,8 +261,8 @@ void TMapeamentoLayout::build()
     table.flow = true;
     report::Report& t = table.report();
     t.name = QStringLiteral("ppChildReport5");
-    t.pipeline = ppBDEPipeline4.get();
-    auto* resumo = ppBDEPipeline4.get();
+    t.pipeline = m_summary.get();
+    auto* resumo = m_summary.get();
 
     Band& titles = t.addBand(Band::Kind::Title, QStringLiteral("ppTitleBand1"), mm(8.467));
     struct Title {
@@ -342,15 +342,15 @@ void TMapeamentoLayout::build()
     sum("ppDBCalc6", 239.713, 32.808, "CLASSIFICADOS");
 
     SubReport& habilitacoes =
-        addLegend(totals, "ppSubReport6", 8.996, "ppChildReport6", ppBDEPipeline3.get(),
+        addLegend(totals, "ppSubReport6", 8.996, "ppChildReport6", m_qualificationLegend.get(),
                   QStringLiteral("Legenda Habilitações"), "ppTitleBand4", 6.350, 1.058, 1.852, "ppDetailBand8",
                   "ppSummaryBand1");
     SubReport& conforme =
-        addLegend(totals, "ppSubReport3", 16.681, "ppChildReport3", ppResumoConformePara.get(),
+        addLegend(totals, "ppSubReport3", 16.681, "ppChildReport3", m_conformingLegend.get(),
                   QStringLiteral("Legenda Conforme Para"), "ppTitleBand3", 8.731, 3.178, 3.972, "ppDetailBand4",
                   "ppSummaryBand3");
     SubReport& anomalias =
-        addLegend(totals, "ppSubReport2", 23.824, "ppChildReport2", ppBDEPipeline6.get(),
+        addLegend(totals, "ppSubReport2", 23.824, "ppChildReport2", m_anomalyLegend.get(),
                   QStringLiteral("Legenda Anomalias"), "ppTitleBand2", 6.350, 1.058, 1.852, "ppDetailBand2",
                   "ppSummaryBand2");
     conforme.shiftRelativeTo = &habilitacoes;
@@ -389,7 +389,7 @@ void TMapeamentoLayout::build()
     addVersionEvents();
 }
 
-void TMapeamentoLayout::setVisible(const QString& elementName, bool visible)
+void MapeamentoLayout::setVisible(const QString& elementName, bool visible)
 {
     if (auto* element = m_report->find(elementName)) {
         element->visible = visible;
@@ -402,70 +402,70 @@ void TMapeamentoLayout::setVisible(const QString& elementName, bool visible)
     throw Error(QStringLiteral("O relatório não tem o elemento %1.").arg(elementName));
 }
 
-void TMapeamentoLayout::ppRelBeforePrint()
+void MapeamentoLayout::ppRelBeforePrint()
 {
     auto* logo = m_report->findAs<report::Image>(QStringLiteral("ppImage2"));
     if (logo->visible && m_imageTag == 0) {
         m_imageTag = 1;
         // The logo is decoration: whatever goes wrong leaves the box as it was.
         try {
-            const std::optional<QImage> picture = CompanyLogo();
+            const std::optional<QImage> picture = CompanyLogo(m_run.connection());
             logo->image = picture ? *picture : QImage();
         } catch (...) {
         }
     }
-    m_report->findAs<report::Label>(QStringLiteral("pplblProcedencia"))->caption = m_form.listaProcedenciaFiltro;
-    m_report->findAs<report::Label>(QStringLiteral("pplblLote"))->caption = m_form.listaLoteFiltro;
+    m_report->findAs<report::Label>(QStringLiteral("pplblProcedencia"))->caption = m_run.listaProcedenciaFiltro;
+    m_report->findAs<report::Label>(QStringLiteral("pplblLote"))->caption = m_run.listaLoteFiltro;
     m_report->findAs<report::Label>(QStringLiteral("ppLabel18"))->caption =
-        m_form.considerar_carcaca_A_AB != 0 ? QStringLiteral("Total de Meias Carcaças na Câmara:")
+        m_run.considerar_carcaca_A_AB != 0 ? QStringLiteral("Total de Meias Carcaças na Câmara:")
                                             : QStringLiteral("Total de Carcaças na Câmara:");
 }
 
-bool TMapeamentoLayout::currentChamberFilter(RunFilter& filter) const
+bool MapeamentoLayout::currentChamberFilter(RunFilter& filter) const
 {
-    const data::ClientDataSet& chambers = m_form.dataSets().cds_Relatorio;
+    const data::ClientDataSet& chambers = m_run.dataSets().cds_Relatorio;
     if (!chambers.isOpen() || chambers.isEmpty())
         return false;
     filter.lineId = chambers.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat();
     filter.slaughterDate = chambers.fieldByName(QStringLiteral("DATA_ABATE")).asDate();
-    filter.filtrarProcedencia = m_form.filtrarProcedencia;
-    filter.filtrarLote = m_form.filtrarLote;
+    filter.filtrarProcedencia = m_run.filtrarProcedencia;
+    filter.filtrarLote = m_run.filtrarLote;
     return true;
 }
 
-void TMapeamentoLayout::openLotsOfCurrentChamber()
+void MapeamentoLayout::openLotsOfCurrentChamber()
 {
     RunFilter filter;
     if (!currentChamberFilter(filter))
         return;
-    const data::ClientDataSet& chambers = m_form.dataSets().cds_Relatorio;
-    m_form.dataSets().openLotes(chambers.fieldByName(QStringLiteral("ID_CAMARA")).asFloat(), filter);
+    const data::ClientDataSet& chambers = m_run.dataSets().cds_Relatorio;
+    m_run.dataSets().openLotes(chambers.fieldByName(QStringLiteral("ID_CAMARA")).asFloat(), filter);
 }
 
-void TMapeamentoLayout::showEmissionDate()
+void MapeamentoLayout::showEmissionDate()
 {
-    m_report->find(QStringLiteral("ppLabel40"))->visible = m_form.ImprimiDataEmissao;
-    m_report->find(QStringLiteral("ppSystemVariable2"))->visible = m_form.ImprimiDataEmissao;
+    m_report->find(QStringLiteral("ppLabel40"))->visible = m_run.ImprimiDataEmissao;
+    m_report->find(QStringLiteral("ppSystemVariable2"))->visible = m_run.ImprimiDataEmissao;
 }
 
-void TMapeamentoLayout::ppHeaderBand2BeforePrint()
+void MapeamentoLayout::ppHeaderBand2BeforePrint()
 {
     openLotsOfCurrentChamber();
     showEmissionDate();
 }
 
-void TMapeamentoLayout::ppDetailBand6BeforePrint()
+void MapeamentoLayout::ppDetailBand6BeforePrint()
 {
-    const data::ClientDataSet& carcasses = m_form.dataSets().cds_classificado;
+    const data::ClientDataSet& carcasses = m_run.dataSets().cds_classificado;
     const int column = carcasses.fieldIndex(QStringLiteral("GRAXARIA"));
     const QVariant graxaria = column < 0 ? QVariant() : carcasses.currentValue(column);
     // A null counts as 0; rendering-plant rows print white on red.
     const bool renderingPlant = !graxaria.isNull() && graxaria.toDouble() == 1.0;
-    m_ppShape45->fill = renderingPlant ? QColor(Qt::red) : QColor(Qt::white);
-    m_ppDBText4->color = renderingPlant ? QColor(Qt::white) : QColor(Qt::black);
+    m_rowStatusBox->fill = renderingPlant ? QColor(Qt::red) : QColor(Qt::white);
+    m_rowStatusText->color = renderingPlant ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-void TMapeamentoLayout::ppSummaryBand5BeforePrint()
+void MapeamentoLayout::ppSummaryBand5BeforePrint()
 {
     // Without the signature block the band ends with the legends: the space
     // kept for the block would otherwise go on a page of its own when the
@@ -473,8 +473,8 @@ void TMapeamentoLayout::ppSummaryBand5BeforePrint()
     Band* band = m_report->findBand(QStringLiteral("ppSummaryBand5"));
     const bool signatures = m_report->find(QStringLiteral("ppRegionAssinatura"))->visible;
     band->height = signatures ? mm(68.527) : m_report->find(QStringLiteral("ppSubReport2"))->box.bottom();
-    m_form.dataSets().FillLegendKeys();
-    m_form.dataSets().openLegends();
+    m_run.dataSets().FillLegendKeys();
+    m_run.dataSets().openLegends();
 }
 
 } // namespace r08::reports

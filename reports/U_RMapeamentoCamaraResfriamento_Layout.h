@@ -7,23 +7,23 @@
 namespace r08::reports {
 
 class ClientDataSetPipeline;
-class TF_RMapeamentoCamaraResfriamento;
+class MapeamentoRun;
 struct RunFilter;
 
-// The printed layout `ppRel` of report R08 for one request window, with the
-// events that run while its pages are produced. The window owns it; the layout
-// reads the window's state and data sets while it prints.
-class TMapeamentoLayout {
+// The printed layout `ppRel` of report R08 for one run, with the events that
+// run while its pages are produced. The run owns it; the layout reads the run's
+// state and data sets while it prints.
+class MapeamentoLayout {
 public:
-    virtual ~TMapeamentoLayout();
+    virtual ~MapeamentoLayout();
 
-    // The layout of the window's version (6 or 8).
-    static std::unique_ptr<TMapeamentoLayout> create(TF_RMapeamentoCamaraResfriamento& form);
+    // The layout of the run's version (6 or 8).
+    static std::unique_ptr<MapeamentoLayout> create(MapeamentoRun& run);
 
     report::Report& ppRel() { return *m_report; }
 
-    // Shows or hides a named element, band or region of the layout (the
-    // request window sets the optional parts before a run). Throws r08::Error
+    // Shows or hides a named element, band or region of the layout (the run
+    // sets the optional parts before the pages are produced). Throws r08::Error
     // for a name the layout does not have.
     void setVisible(const QString& elementName, bool visible);
 
@@ -34,7 +34,7 @@ public:
     void ppSummaryBand5BeforePrint();
 
 protected:
-    explicit TMapeamentoLayout(TF_RMapeamentoCamaraResfriamento& form);
+    explicit MapeamentoLayout(MapeamentoRun& run);
 
     // Builds the layout; the carcass list is each version's own.
     void build();
@@ -50,22 +50,23 @@ protected:
     void openLotsOfCurrentChamber();
     void showEmissionDate();
 
-    TF_RMapeamentoCamaraResfriamento& m_form;
+    MapeamentoRun& m_run;
     std::unique_ptr<report::Report> m_report;
 
-    std::unique_ptr<ClientDataSetPipeline> ppBDEPipeline1;  // chambers
-    std::unique_ptr<ClientDataSetPipeline> ppBDEPipeline2;  // carcasses
-    std::unique_ptr<ClientDataSetPipeline> ppBDEPipeline3;  // qualification legend
-    std::unique_ptr<ClientDataSetPipeline> ppBDEPipeline4;  // summary
-    std::unique_ptr<ClientDataSetPipeline> ppBDEPipeline5;  // lots of a chamber
-    std::unique_ptr<ClientDataSetPipeline> ppBDEPipeline6;  // anomaly legend
-    std::unique_ptr<ClientDataSetPipeline> ppResumoConformePara;
+    // The report's pipelines, one per client data set it reads.
+    std::unique_ptr<ClientDataSetPipeline> m_chambers;            // cds_Relatorio
+    std::unique_ptr<ClientDataSetPipeline> m_carcasses;           // cds_classificado
+    std::unique_ptr<ClientDataSetPipeline> m_qualificationLegend; // cds_Legenda
+    std::unique_ptr<ClientDataSetPipeline> m_summary;             // cds_Resumo
+    std::unique_ptr<ClientDataSetPipeline> m_lotsOfChamber;       // cds_lotes
+    std::unique_ptr<ClientDataSetPipeline> m_anomalyLegend;       // cds_LegendaAnomalias
+    std::unique_ptr<ClientDataSetPipeline> m_conformingLegend;    // cds_ConformePara
 
 private:
     // The row colours change at every carcass row.
-    report::Shape* m_ppShape45 = nullptr;
-    report::DBText* m_ppDBText4 = nullptr;
-    // The logo is read once per window, also when reading it failed.
+    report::Shape* m_rowStatusBox = nullptr;   // ppShape45
+    report::DBText* m_rowStatusText = nullptr; // ppDBText4
+    // The logo is read once per run object, also when reading it failed.
     int m_imageTag = 0;
 };
 

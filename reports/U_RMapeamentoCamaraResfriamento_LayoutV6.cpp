@@ -1,5 +1,5 @@
 #include "reports/ClientDataSetPipeline.h"
-#include "reports/U_RMapeamentoCamaraResfriamento.h"
+#include "reports/U_RMapeamentoCamaraResfriamento_Run.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_Layout_p.h"
 
 namespace r08::reports {
@@ -7,12 +7,12 @@ namespace r08::reports {
 using namespace layout;
 
 // Two newspaper columns, titles at the top of each column.
-void TMapeamentoLayoutV6::buildCarcassList(report::SubReport& list)
+void MapeamentoLayoutV6::buildCarcassList(report::SubReport& list)
 {
     list.columnLefts = {0, mm(145.325)};
     list.columnWidth = mm(145.325);
     report::Report& r = list.report();
-    auto* carcasses = ppBDEPipeline2.get();
+    auto* carcasses = m_carcasses.get();
 
     Band& titles = r.addBand(Band::Kind::ColumnHeader, QStringLiteral("ppColumnHeaderBand1"), mm(8.202));
     const auto columns = {
@@ -49,18 +49,18 @@ void TMapeamentoLayoutV6::buildCarcassList(report::SubReport& list)
 }
 
 // Also re-reads the carcass list; the list goes on after the last row printed.
-void TMapeamentoLayoutV6::ppHeaderBand2BeforePrint()
+void MapeamentoLayoutV6::ppHeaderBand2BeforePrint()
 {
     openLotsOfCurrentChamber();
     RunFilter filter;
     if (currentChamberFilter(filter)) {
         // The chamber is bound only while the run has not yet given the
         // carcass query its chamber list.
-        auto* v6 = dynamic_cast<TF_RMapeamentoCamaraResfriamentoV6*>(&m_form);
+        auto* v6 = dynamic_cast<MapeamentoRunV6*>(&m_run);
         const QVariant idCamara = v6 && v6->vCamara
-            ? m_form.dataSets().cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA")).value()
+            ? m_run.dataSets().cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA")).value()
             : QVariant();
-        m_form.dataSets().reopenCarcassDetail(filter, idCamara);
+        m_run.dataSets().reopenCarcassDetail(filter, idCamara);
     }
     showEmissionDate();
 }

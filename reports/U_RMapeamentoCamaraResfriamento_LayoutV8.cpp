@@ -1,5 +1,5 @@
 #include "reports/ClientDataSetPipeline.h"
-#include "reports/U_RMapeamentoCamaraResfriamento.h"
+#include "reports/U_RMapeamentoCamaraResfriamento_Run.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_Layout_p.h"
 
 namespace r08::reports {
@@ -7,11 +7,11 @@ namespace r08::reports {
 using namespace layout;
 
 // One wide column; the titles head every lot and every page a lot continues on.
-void TMapeamentoLayoutV8::buildCarcassList(report::SubReport& list)
+void MapeamentoLayoutV8::buildCarcassList(report::SubReport& list)
 {
     list.columnWidth = mm(290.650);
     report::Report& r = list.report();
-    auto* carcasses = ppBDEPipeline2.get();
+    auto* carcasses = m_carcasses.get();
 
     const auto columns = {
         GridColumn{"Lote", 0.000, 7.669, "Lote", 1.233, 2.646, 4.763, HAlign::Center, false, 0.000, 7.669, "SEQ_LOTE",
@@ -44,15 +44,15 @@ void TMapeamentoLayoutV8::buildCarcassList(report::SubReport& list)
                         box(175.955, 0, 108.479, 3.175), carcasses);
 }
 
-void TMapeamentoLayoutV8::addVersionEvents()
+void MapeamentoLayoutV8::addVersionEvents()
 {
     m_report->findBand(QStringLiteral("ppSummaryBand4"))->beforePrint = [this](Band&) { ppSummaryBand4BeforePrint(); };
 }
 
-// The summary is read at the summary band, with the window's choices.
-void TMapeamentoLayoutV8::ppSummaryBand4BeforePrint()
+// The summary is read at the summary band, with the run's choices.
+void MapeamentoLayoutV8::ppSummaryBand4BeforePrint()
 {
-    m_form.dataSets().openResumo(m_form.runFilter(), QString());
+    m_run.dataSets().openResumo(m_run.filter(), QString());
 }
 
 } // namespace r08::reports

@@ -79,18 +79,18 @@ report::Group& addLotGroup(report::Report& list, report::DataPipeline* pipeline,
 
 namespace r08::reports {
 
-class TMapeamentoLayoutV6 : public TMapeamentoLayout {
+class MapeamentoLayoutV6 : public MapeamentoLayout {
 public:
-    explicit TMapeamentoLayoutV6(TF_RMapeamentoCamaraResfriamento& form) : TMapeamentoLayout(form) {}
+    explicit MapeamentoLayoutV6(MapeamentoRun& run) : MapeamentoLayout(run) {}
     void ppHeaderBand2BeforePrint() override;
 
 protected:
     void buildCarcassList(report::SubReport& list) override;
 };
 
-class TMapeamentoLayoutV8 : public TMapeamentoLayout {
+class MapeamentoLayoutV8 : public MapeamentoLayout {
 public:
-    explicit TMapeamentoLayoutV8(TF_RMapeamentoCamaraResfriamento& form) : TMapeamentoLayout(form) {}
+    explicit MapeamentoLayoutV8(MapeamentoRun& run) : MapeamentoLayout(run) {}
     void ppSummaryBand4BeforePrint();
 
 protected:

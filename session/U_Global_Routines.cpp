@@ -36,8 +36,13 @@ TaggedValue TaggedValue::fromVariant(const QVariant& v)
 
 std::optional<QImage> CompanyLogo()
 {
+    return CompanyLogo(mainConnection());
+}
+
+std::optional<QImage> CompanyLogo(data::Connection& connection)
+{
     try {
-        data::Query query(mainConnection());
+        data::Query query(connection);
         query.setSql({QStringLiteral("SELECT LOGOTIPO FROM VORNA_FIS.EMPRESA"),
                       QStringLiteral(" WHERE CODIGO_EMPRESA = VORNA.PKG_VORNA.GET_EMPRESA")});
         data::ClientDataSet rows;
@@ -81,15 +86,23 @@ QDateTime ServerDateTime()
 
 void ClearInClause(qint32 key)
 {
-    data::Query command(mainConnection());
+    ClearInClause(mainConnection(), key);
+}
+
+void ClearInClause(data::Connection& connection, qint32 key)
+{
+    data::Query command(connection);
     command.setSqlText(QStringLiteral("DELETE VORNA.CLAUSULA_IN WHERE CHAVE = :Chave"));
     command.paramByName(QStringLiteral("Chave")).setInteger(key);
     command.execSql();
 }
 
-void AddInClause(qint32 key, const TaggedValue& value)
+namespace {
+
+// The staging column of a value kind; a kind without one fails before anything
+// is sent.
+QString inClauseColumn(const TaggedValue& value)
 {
-    QString column;
     switch (value.typeCode) {
     case int(VariantTypeCode::Int16):
     case int(VariantTypeCode::Int32):
@@ -97,20 +110,29 @@ void AddInClause(qint32 key, const TaggedValue& value)
     case int(VariantTypeCode::Double):
     case int(VariantTypeCode::Currency):
     case int(VariantTypeCode::UInt8):
-        column = QStringLiteral("NUMERO ) ");
-        break;
+        return QStringLiteral("NUMERO ) ");
     case int(VariantTypeCode::Date):
-        column = QStringLiteral("DATA )");
-        break;
+        return QStringLiteral("DATA )");
     case int(VariantTypeCode::String):
     case int(VariantTypeCode::UString):
-        column = QStringLiteral("CARACTER ) ");
-        break;
+        return QStringLiteral("CARACTER ) ");
     default:
         throw Error(QStringLiteral("Tipo de dado inválido!"));
     }
+}
 
-    data::Query command(mainConnection());
+} // namespace
+
+void AddInClause(qint32 key, const TaggedValue& value)
+{
+    inClauseColumn(value);
+    AddInClause(mainConnection(), key, value);
+}
+
+void AddInClause(data::Connection& connection, qint32 key, const TaggedValue& value)
+{
+    const QString column = inClauseColumn(value);
+    data::Query command(connection);
     command.setSql({QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN ( CHAVE , "), column,
                     QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
     command.paramByName(QStringLiteral("CHAVE")).setInteger(key);

@@ -10,6 +10,7 @@
 namespace r08 {
 
 namespace data {
+class Connection;
 class Query;
 }
 
@@ -34,9 +35,12 @@ struct TaggedValue {
     static TaggedValue fromVariant(const QVariant& v);
 };
 
+// The routines without a connection argument run on the module's connection.
+
 // The current company's logo, or nothing (no row, no logo, not a bitmap, or any
 // error on the way).
 std::optional<QImage> CompanyLogo();
+std::optional<QImage> CompanyLogo(data::Connection& connection);
 
 // Replaces `find` by `replacement` in every line of the query's SQL text.
 void ReplaceInQuerySQL(data::Query& query, const QString& find, const QString& replacement);
@@ -46,10 +50,12 @@ QDateTime ServerDateTime();
 
 // Removes every value staged under the key.
 void ClearInClause(qint32 key);
+void ClearInClause(data::Connection& connection, qint32 key);
 
 // Stages one value under the key; a value kind without a column fails with
 // "Tipo de dado inválido!" before anything is sent.
 void AddInClause(qint32 key, const TaggedValue& value);
+void AddInClause(data::Connection& connection, qint32 key, const TaggedValue& value);
 
 // Every occurrence of `find`, scanning left to right, replaced once.
 QString ReplaceText(const QString& text, const QString& find, const QString& replacement);

@@ -1,17 +1,13 @@
-// r08 export: the report run of the request window, without a window on screen,
-// straight to a PDF file.
-#include "forms/MessageBox.h"
+// r08 export: the request window's report run, without a window, straight to
+// a PDF file.
 #include "module/U_Module.h"
 #include "platform/Error.h"
-#include "reports/U_RMapeamentoCamaraResfriamento.h"
-#include "reports/ReportWindows.h"
+#include "reports/U_RMapeamentoCamaraResfriamento_Run.h"
 #include "tools/Command.h"
 
-#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 
 #include <memory>
 
@@ -85,42 +81,39 @@ int exportReport(const QStringList& arguments)
         throw Error(QStringLiteral("Não foi possível ler %1.").arg(parser.value(settings)));
     const QString settingsText = QString::fromLocal8Bit(settingsFile.readAll());
 
-    // Nobody is there to click: messages go to standard error, and the run's
-    // "nothing found" message decides the exit code.
-    QStringList messages;
-    forms::setMessageHandler([&messages](forms::MessageKind, const QString& text, QMessageBox::StandardButtons) {
-        messages << text;
-        err() << text << '\n';
-        err().flush();
-        return QMessageBox::Ok;
-    });
-    struct ResetHandler {
-        ~ResetHandler() { forms::setMessageHandler({}); }
-    } resetHandler;
-
+    // Nobody is there to click: whatever the module would show in a box goes
+    // to standard error.
+    qputenv("R08_UNATTENDED", "1");
     module::setModuleDir(QCoreApplication::applicationDirPath());
     module::DBSyncXE(settingsText);
 
-    std::unique_ptr<QDialog> window(createMapeamentoWindow(reportVersion, nullptr));
-    auto* form = static_cast<reports::TF_RMapeamentoCamaraResfriamento*>(window.get());
-    form->FormShow(form);
-
-    const int index = form->DBLookupComboBoxLinha->findData(lineId);
-    if (index < 0)
+    // The request window's own steps: show, the line chosen, the run.
+    const std::unique_ptr<reports::MapeamentoRun> run =
+        reports::MapeamentoRun::create(reportVersion, module::connection());
+    run->start();
+    const int row = run->lineRow(lineId);
+    if (row < 0)
         throw Error(QStringLiteral("A linha de produção %1 não está disponível para este usuário.")
                         .arg(parser.value(line)));
-    form->DBLookupComboBoxLinha->setCurrentIndex(index);
-    form->DBLookupComboBoxLinhaCloseUp(form->DBLookupComboBoxLinha);
-    form->cxDateEditDataAbate->setDate(slaughterDate);
-    form->edtDestinos->setPlainText(parser.values(destination).join(QLatin1Char('\n')));
-    form->edtLote->setPlainText(parser.values(lot).join(QLatin1Char('\n')));
-    form->edtCamara->setPlainText(parser.values(chamber).join(QLatin1Char('\n')));
-    form->chkExibirConformePara->setChecked(!parser.isSet(hideConforming));
-    form->chkExibirAssinatura->setChecked(parser.isSet(signatures));
+    run->selectLineRow(row);
+    run->lineChosen();
+
+    reports::MapeamentoRequest request;
+    request.lineId = lineId;
+    request.slaughterDate = slaughterDate;
+    request.destinations = parser.values(destination);
+    request.lots = parser.values(lot);
+    request.chambers = parser.values(chamber);
+    request.showConformePara = !parser.isSet(hideConforming);
+    request.showSignatures = parser.isSet(signatures);
 
     const QString output = QFileInfo(parser.value(pdf)).absoluteFilePath();
-    if (!form->runToPdf(output))
+    if (!run->prepare(request)) {
+        err() << reports::MapeamentoRun::kNothingFound << '\n';
+        err().flush();
         return kExitNoData;
+    }
+    run->writePdf(output);
     out() << output << '\n';
     return kExitOk;
 }

@@ -28,12 +28,12 @@ protected:
         v8.reset();
     }
 
-    TMapeamentoDataSets& open(int version)
+    MapeamentoDataSets& open(int version)
     {
         Global_Library->DBXConnection.open();
         if (version == 6)
-            return *(v6 = std::make_unique<TMapeamentoDataSetsV6>(Global_Library->DBXConnection));
-        return *(v8 = std::make_unique<TMapeamentoDataSetsV8>(Global_Library->DBXConnection));
+            return *(v6 = std::make_unique<MapeamentoDataSetsV6>(Global_Library->DBXConnection));
+        return *(v8 = std::make_unique<MapeamentoDataSetsV8>(Global_Library->DBXConnection));
     }
 
     static void stage(int key, const QList<QVariant>& values)
@@ -44,7 +44,7 @@ protected:
     }
 
     // "chamber:band:seq" for every detail row visible under each master row.
-    static QStringList detail(TMapeamentoDataSets& ds)
+    static QStringList detail(MapeamentoDataSets& ds)
     {
         QStringList rows;
         for (ds.cds_Relatorio.first(); !ds.cds_Relatorio.eof(); ds.cds_Relatorio.next())
@@ -68,7 +68,7 @@ protected:
 
     static RunFilter run(double line, int fp = 0, int fl = 0) { return {line, kDay, fp, fl}; }
 
-    void runAll(TMapeamentoDataSets& ds, const RunFilter& f)
+    void runAll(MapeamentoDataSets& ds, const RunFilter& f)
     {
         ds.openRelatorio(f);
         ds.OpenCarcassDetail(f);
@@ -76,8 +76,8 @@ protected:
 
     Scenario s;
     r08::testing::FixtureSession session{s.db, false};
-    std::unique_ptr<TMapeamentoDataSetsV6> v6;
-    std::unique_ptr<TMapeamentoDataSetsV8> v8;
+    std::unique_ptr<MapeamentoDataSetsV6> v6;
+    std::unique_ptr<MapeamentoDataSetsV8> v8;
 };
 
 TEST_F(DataSets, BandModeSidesAndTheBandBAddressThatIsMissing)

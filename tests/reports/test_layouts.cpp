@@ -1,17 +1,14 @@
-#include "forms/MessageBox.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/report/Engine.h"
 #include "platform/server/Fixture.h"
 #include "reports/ClientDataSetPipeline.h"
-#include "reports/U_RMapeamentoCamaraResfriamento.h"
+#include "reports/U_RMapeamentoCamaraResfriamento_Run.h"
 #include "session/U_Global_Library.h"
 #include "tests/platform/report/ReportFixtures.h"
 #include "tests/support/FixtureSession.h"
 
 #include <QBuffer>
-#include <QCheckBox>
 #include <QImage>
-#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -144,38 +141,33 @@ protected:
     void SetUp() override
     {
         session = std::make_unique<r08::testing::FixtureSession>(s.db, false);
-        forms::setMessageHandler([this](forms::MessageKind, const QString& text, QMessageBox::StandardButtons) {
-            messages << text;
-            return QMessageBox::Ok;
-        });
     }
 
     void TearDown() override
     {
-        window.reset();
-        forms::setMessageHandler({});
+        run.reset();
         session.reset();
     }
 
-    // A window of the version on line 10 (or 20) and the fixture's day.
-    TF_RMapeamentoCamaraResfriamento& open(int version, double line = 10)
+    // A run of the version on line 10 (or 20) and the fixture's day, started
+    // as the request window starts it; the line is chosen without a close-up.
+    MapeamentoRun& open(int version, double line = 10)
     {
         if (!Global_Library->DBXConnection.isOpen())
             Global_Library->DBXConnection.open();
-        if (version == 6)
-            window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>();
-        else
-            window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV8>();
-        window->FormShow(nullptr);
-        window->cxDateEditDataAbate->setDate(kDay);
-        window->DBLookupComboBoxLinha->setCurrentIndex(window->DBLookupComboBoxLinha->findData(line));
-        return *window;
+        run = MapeamentoRun::create(version, Global_Library->DBXConnection);
+        run->start();
+        run->selectLineRow(run->lineRow(line));
+        request = MapeamentoRequest();
+        request.lineId = line;
+        request.slaughterDate = kDay;
+        return *run;
     }
 
     std::unique_ptr<Document> produce()
     {
-        EXPECT_TRUE(window->prepareRun()) << messages.join('\n').toStdString();
-        return report::produce(window->ppRel());
+        EXPECT_TRUE(run->prepare(request)) << "no chamber to report";
+        return report::produce(run->report());
     }
 
     static std::vector<int> chamberPages(const Document& doc)
@@ -197,8 +189,8 @@ protected:
 
     Scenario s;
     std::unique_ptr<r08::testing::FixtureSession> session;
-    std::unique_ptr<TF_RMapeamentoCamaraResfriamento> window;
-    QStringList messages;
+    std::unique_ptr<MapeamentoRun> run;
+    MapeamentoRequest request;
 };
 
 TEST_F(Layouts, ChamberLongerThanAPageRepeatsItsHeadersAndPrintsEveryRowOnce)
@@ -213,15 +205,15 @@ TEST_F(Layouts, ChamberLongerThanAPageRepeatsItsHeadersAndPrintsEveryRowOnce)
     for (int version : {6, 8}) {
         SCOPED_TRACE(version);
         open(version);
-        ASSERT_TRUE(window->prepareRun());
+        ASSERT_TRUE(run->prepare(request));
         // Every page queries the chamber's lots; version 6 also re-reads the
         // carcass list, version 8 does not.
         int lotReads = 0, carcassReads = 0;
-        auto& ds = window->dataSets();
+        auto& ds = run->dataSets();
         const auto lots = QObject::connect(&ds.cds_lotes, &data::ClientDataSet::opened, [&] { ++lotReads; });
         const auto carcasses =
             QObject::connect(&ds.cds_classificado, &data::ClientDataSet::opened, [&] { ++carcassReads; });
-        const auto doc = report::produce(window->ppRel());
+        const auto doc = report::produce(run->report());
         QObject::disconnect(lots);
         QObject::disconnect(carcasses);
         EXPECT_EQ(lotReads, int(doc->pages.size()));
@@ -327,7 +319,7 @@ TEST_F(Layouts, RenderingPlantRowsWhiteOnRedAndConformeParaSwitchedOff)
         for (bool shown : {true, false}) {
             SCOPED_TRACE(shown);
             open(version);
-            window->chkExibirConformePara->setChecked(shown);
+            request.showConformePara = shown;
             const auto doc = produce();
 
             const auto cells = placements(*doc, "ppShape45");
@@ -395,8 +387,8 @@ TEST_F(Layouts, SignaturesAndEmissionDateFollowTheirSwitches)
     for (const auto& c : cases) {
         SCOPED_TRACE(QString("signatures %1 emission %2").arg(c.signatures).arg(c.emission).toStdString());
         open(8);
-        window->chkExibirAssinatura->setChecked(c.signatures);
-        window->ImprimiDataEmissao = c.emission;
+        request.showSignatures = c.signatures;
+        run->ImprimiDataEmissao = c.emission;
         const auto doc = produce();
         ASSERT_EQ(doc->pages.size(), 2u);
         for (int p = 0; p < 2; ++p) {
@@ -437,7 +429,7 @@ TEST_F(Layouts, LegendsLongerThanAPageEndTheReportWithOrWithoutSignatures)
     for (bool signatures : {false, true}) {
         SCOPED_TRACE(signatures);
         open(6);
-        window->chkExibirAssinatura->setChecked(signatures);
+        request.showSignatures = signatures;
         const auto doc = produce();
         EXPECT_EQ(placements(*doc, "ppDBTextDescricaoppSubReport2").size(), 24u);
         const report::Page& last = doc->pages.back();
@@ -467,8 +459,8 @@ TEST_F(Layouts, TheLogoIsReadOnceAndStretchedIntoItsBox)
     s.carcass(1, 1, 1, 101);
 
     open(6);
-    for (int run = 1; run <= 2; ++run) {
-        SCOPED_TRACE(run);
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
         const auto doc = produce();
         const Primitive* image = doc->pages[0].find("ppImage2");
         ASSERT_NE(image, nullptr);
@@ -476,7 +468,7 @@ TEST_F(Layouts, TheLogoIsReadOnceAndStretchedIntoItsBox)
         EXPECT_NEAR(image->rect.width(), 40.746, kTol);
         EXPECT_NEAR(image->rect.height(), 15.346, kTol);
         EXPECT_NE(doc->pages[1].find("ppImage2"), nullptr);
-        // Later runs of the window keep the picture read by the first.
+        // Later runs keep the picture read by the first.
         s.db.exec("UPDATE EMPRESA SET LOGOTIPO = NULL");
     }
 }
@@ -495,7 +487,7 @@ TEST_F(Layouts, CaptionFollowsBandModeAndAChamberWithoutRowsPrintsABlankTotal)
     } cases[] = {{10, 1, "Total de Meias Carcaças na Câmara:"}, {20, 0, "Total de Carcaças na Câmara:"}};
     for (const auto& c : cases) {
         open(6, c.line);
-        window->considerar_carcaca_A_AB = c.bandMode;
+        run->considerar_carcaca_A_AB = c.bandMode;
         const auto doc = produce();
         EXPECT_EQ(doc->pages[0].find("ppLabel18")->text, c.caption);
         if (c.line == 20) {

@@ -67,9 +67,9 @@ protected:
     TF_RMapeamentoCamaraResfriamento& open(int version)
     {
         if (version == 6)
-            window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>();
+            window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>(mainConnection(), F_PesquisaGlobal7Report);
         else
-            window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV8>();
+            window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV8>(mainConnection(), F_PesquisaGlobal7Report);
         window->show();
         QApplication::processEvents();
         return *window;
@@ -115,8 +115,8 @@ TEST_F(RequestWindow, ShowsItsDefaults)
         EXPECT_EQ(l->text(), QString("<Todas>"));
     EXPECT_TRUE(w.chkExibirConformePara->isChecked());
     EXPECT_FALSE(w.chkExibirAssinatura->isChecked());
-    EXPECT_TRUE(w.ImprimiDataEmissao);
-    EXPECT_EQ(w.considerar_carcaca_A_AB, 1);
+    EXPECT_TRUE(w.run().ImprimiDataEmissao);
+    EXPECT_EQ(w.run().considerar_carcaca_A_AB, 1);
 
     // Tab order: line, date, destinations, lots, chambers, the two options.
     QWidget* expected[] = {w.cxDateEditDataAbate, w.edtDestinos, w.edtLote, w.edtCamara,
@@ -137,7 +137,7 @@ TEST_F(RequestWindow, ShowsItsDefaults)
 TEST_F(RequestWindow, EmissionFlagFollowsTheLineButBandModeDoesNot)
 {
     auto& w = open(8);
-    ASSERT_TRUE(w.ImprimiDataEmissao);
+    ASSERT_TRUE(w.run().ImprimiDataEmissao);
     // As the user does it: open the list, go down to the other line, Return.
     auto* box = w.DBLookupComboBoxLinha;
     box->setFocus();
@@ -148,8 +148,8 @@ TEST_F(RequestWindow, EmissionFlagFollowsTheLineButBandModeDoesNot)
     QTest::keyClick(list, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(w.lineKey(), 20);
-    EXPECT_FALSE(w.ImprimiDataEmissao);
-    EXPECT_EQ(w.considerar_carcaca_A_AB, 1);
+    EXPECT_FALSE(w.run().ImprimiDataEmissao);
+    EXPECT_EQ(w.run().considerar_carcaca_A_AB, 1);
 }
 
 TEST_F(RequestWindow, PicksLeaveOutWhatTheMemoHoldsAndCancelChangesNothing)
@@ -256,25 +256,25 @@ TEST_F(RequestWindow, TheRunStagesTheFiltersAndOpensTheData)
     w.edtDestinos->setPlainText("EU\n \nCHI ");
     w.edtLote->setPlainText("1");
     ASSERT_TRUE(w.prepareRun());
-    EXPECT_EQ(w.filtrarProcedencia, 1);
-    EXPECT_EQ(w.filtrarLote, 1);
+    EXPECT_EQ(w.run().filtrarProcedencia, 1);
+    EXPECT_EQ(w.run().filtrarLote, 1);
     // Destinations are staged and shown exactly as typed.
-    EXPECT_EQ(w.listaProcedenciaFiltro, QString("EU, CHI "));
-    EXPECT_EQ(w.listaLoteFiltro, QString("1"));
+    EXPECT_EQ(w.run().listaProcedenciaFiltro, QString("EU, CHI "));
+    EXPECT_EQ(w.run().listaLoteFiltro, QString("1"));
     data::Query staged(mainConnection());
     staged.setSqlText("SELECT CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE = 3 ORDER BY CARACTER");
     const data::RowSet rows = staged.fetchAll();
     ASSERT_EQ(rows.rowCount(), 2);
     EXPECT_EQ(rows.value(0, 0).toString(), QString("CHI "));
     EXPECT_EQ(rows.value(1, 0).toString(), QString("EU"));
-    EXPECT_FALSE(static_cast<TF_RMapeamentoCamaraResfriamentoV6&>(w).vCamara);
+    EXPECT_FALSE(static_cast<MapeamentoRunV6&>(w.run()).vCamara);
 
     w.edtDestinos->clear();
     w.edtLote->clear();
     ASSERT_TRUE(w.prepareRun());
-    EXPECT_EQ(w.filtrarProcedencia, 0);
-    EXPECT_EQ(w.listaProcedenciaFiltro, QString("<Todas>"));
-    EXPECT_EQ(w.listaLoteFiltro, QString("<Todas>"));
+    EXPECT_EQ(w.run().filtrarProcedencia, 0);
+    EXPECT_EQ(w.run().listaProcedenciaFiltro, QString("<Todas>"));
+    EXPECT_EQ(w.run().listaLoteFiltro, QString("<Todas>"));
     EXPECT_EQ(w.dataSets().cds_Relatorio.recordCount(), 1);
     EXPECT_EQ(w.dataSets().cds_classificado.recordCount(), 2);
     EXPECT_TRUE(w.dataSets().cds_Resumo.isOpen());

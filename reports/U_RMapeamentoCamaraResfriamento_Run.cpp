@@ -1,0 +1,305 @@
+#include "reports/U_RMapeamentoCamaraResfriamento_Run.h"
+
+#include "platform/Error.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
+#include "platform/report/Renderer.h"
+#include "reports/U_RMapeamentoCamaraResfriamento_Layout.h"
+#include "session/U_Global_Library.h"
+#include "session/U_Global_Routines.h"
+
+namespace r08::reports {
+
+namespace {
+
+const QString kAll = QStringLiteral("<Todas>");
+
+// Quotes a text as an SQL string literal.
+QString quoted(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+// Stages the counted lines of a memo under a key: destinations as text,
+// exactly as typed; chambers and lots as integers.
+void stageLines(data::Connection& connection, int key, const QStringList& lines, QString* shown = nullptr)
+{
+    ClearInClause(connection, key);
+    for (const QString& line : lines) {
+        if (key == 3)
+            AddInClause(connection, key, TaggedValue::text(line));
+        else
+            AddInClause(connection, key, TaggedValue::integer(MapeamentoRun::lineToInteger(line)));
+        if (shown) {
+            if (!shown->isEmpty())
+                *shown += QStringLiteral(", ");
+            *shown += line;
+        }
+    }
+}
+
+} // namespace
+
+const QString MapeamentoRun::kNothingFound = QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! ");
+
+std::unique_ptr<MapeamentoRun> MapeamentoRun::create(int version, data::Connection& connection)
+{
+    switch (version) {
+    case 6: return std::make_unique<MapeamentoRunV6>(connection);
+    case 8: return std::make_unique<MapeamentoRunV8>(connection);
+    default: throw Error(QStringLiteral("Versão de relatório desconhecida: %1").arg(version));
+    }
+}
+
+MapeamentoRun::MapeamentoRun(std::unique_ptr<MapeamentoDataSets> dataSets, data::Connection& connection)
+    : m_connection(connection)
+    , m_dataSets(std::move(dataSets))
+{
+}
+
+MapeamentoRun::~MapeamentoRun() = default;
+
+void MapeamentoRun::createLayout()
+{
+    m_layout = MapeamentoLayout::create(*this);
+}
+
+report::Report& MapeamentoRun::report() const
+{
+    return m_layout->ppRel();
+}
+
+void MapeamentoRun::start()
+{
+    m_dataSets->openLinhaProducao();
+    m_dataSets->cds_LinhaProducao.first();
+    readCompanyParameters(true);
+}
+
+void MapeamentoRun::selectLineRow(int row)
+{
+    auto& lines = m_dataSets->cds_LinhaProducao;
+    if (lines.isOpen() && row >= 0 && row < lines.recordCount())
+        lines.setRecNo(row + 1);
+}
+
+int MapeamentoRun::lineRow(double lineId) const
+{
+    const auto& lines = m_dataSets->cds_LinhaProducao;
+    if (!lines.isOpen())
+        return -1;
+    const int column = lines.fieldIndex(QStringLiteral("ID_LINHA_PRODUCAO"));
+    for (int row = 0; row < lines.recordCount(); ++row)
+        if (lines.value(row, column).toDouble() == lineId)
+            return row;
+    return -1;
+}
+
+QVariant MapeamentoRun::lineCompany() const
+{
+    auto& lines = m_dataSets->cds_LinhaProducao;
+    if (!lines.isOpen() || lines.isEmpty())
+        return {};
+    return lines.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+}
+
+void MapeamentoRun::lineChosen()
+{
+    readCompanyParameters(false);
+}
+
+void MapeamentoRun::readCompanyParameters(bool bandModeToo)
+{
+    data::Query query(m_connection);
+    query.setSql({QStringLiteral("SELECT DATA_EMISSAO_RELATORIO, UTILIZA_DESCLASSIFICACAO_BANDA"),
+                  QStringLiteral("  FROM VORNA_PEC.PARAMETROS"),
+                  QStringLiteral(" WHERE CODIGO_EMPRESA = :codigo_empresa")});
+    const QVariant company = lineCompany();
+    if (company.isNull())
+        query.paramByName(QStringLiteral("codigo_empresa")).clear(data::DataType::Float);
+    else
+        query.paramByName(QStringLiteral("codigo_empresa")).setFloat(company.toDouble());
+    data::ClientDataSet rows;
+    rows.setProvider(&query);
+    rows.open();
+    const bool found = !rows.isEmpty();
+    ImprimiDataEmissao = found && rows.fieldByName(QStringLiteral("DATA_EMISSAO_RELATORIO")).asInteger() == 1;
+    if (bandModeToo)
+        considerar_carcaca_A_AB = found ? rows.fieldByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).asInteger() : 0;
+}
+
+void MapeamentoRun::stagePick(int key, const QStringList& memoLines)
+{
+    stageLines(m_connection, key, countedLines(memoLines));
+}
+
+QString MapeamentoRun::pickSql(const QString& name, const QDate& slaughterDate) const
+{
+    QString text = m_dataSets->designedSql(name).join(u'\n');
+    // The pick list takes a complete SELECT: the company and the date go into
+    // it as literals. TO_DATE with an explicit format reads the date the same
+    // whatever the server's date settings are; no date matches nothing.
+    const QVariant company = lineCompany();
+    const QString companyText = company.isNull() ? QStringLiteral("NULL") : QString::number(company.toDouble(), 'f', 0);
+    const QString dateText = slaughterDate.isValid() ? slaughterDate.toString(shortDateFormat()) : QString();
+    text.replace(QStringLiteral("&EMPRESA"), companyText);
+    text.replace(QStringLiteral("&DATA_ABATE"), QStringLiteral("TO_DATE(%1, 'DD/MM/YYYY')").arg(quoted(dateText)));
+    return text;
+}
+
+QString MapeamentoRun::destinationPickSql() const
+{
+    return pickSql(QStringLiteral("Pick_Destino"), {});
+}
+
+QString MapeamentoRun::chamberPickSql(const QDate& slaughterDate) const
+{
+    return pickSql(QStringLiteral("Pick_Camara"), slaughterDate);
+}
+
+QString MapeamentoRun::lotPickSql(const QDate& slaughterDate) const
+{
+    return pickSql(QStringLiteral("Pick_Lote"), slaughterDate);
+}
+
+QStringList MapeamentoRun::countedLines(const QStringList& memoLines)
+{
+    QStringList lines;
+    for (const QString& line : memoLines)
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    return lines;
+}
+
+qint32 MapeamentoRun::lineToInteger(const QString& line)
+{
+    bool ok = false;
+    const qint32 value = line.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(line));
+    return value;
+}
+
+void MapeamentoRun::StageDestinationFilter(const QStringList& memoLines)
+{
+    listaProcedenciaFiltro.clear();
+    const QStringList lines = countedLines(memoLines);
+    filtrarProcedencia = 0;
+    stageLines(m_connection, 3, lines, &listaProcedenciaFiltro);
+    filtrarProcedencia = lines.isEmpty() ? 0 : 1;
+    if (listaProcedenciaFiltro.trimmed().isEmpty())
+        listaProcedenciaFiltro = kAll;
+}
+
+void MapeamentoRun::StageLotFilter(const QStringList& memoLines)
+{
+    listaLoteFiltro.clear();
+    const QStringList lines = countedLines(memoLines);
+    filtrarLote = 0;
+    stageLines(m_connection, 4, lines, &listaLoteFiltro);
+    filtrarLote = lines.isEmpty() ? 0 : 1;
+    if (listaLoteFiltro.trimmed().isEmpty())
+        listaLoteFiltro = kAll;
+}
+
+QString MapeamentoRun::ChamberFilterList() const
+{
+    QStringList codes;
+    for (const QString& line : countedLines(m_request.chambers))
+        codes << QString::number(lineToInteger(line));
+    return codes.join(QLatin1Char(','));
+}
+
+RunFilter MapeamentoRun::filter() const
+{
+    return {m_request.lineId, m_request.slaughterDate, filtrarProcedencia, filtrarLote};
+}
+
+void MapeamentoRun::writePdf(const QString& fileName)
+{
+    report::exportPdf(report(), fileName);
+}
+
+bool MapeamentoRun::prepare(const MapeamentoRequest& request)
+{
+    m_request = request;
+    // The staged lists live in the connection: should it be reopened in the
+    // middle of the run, they are gone, and the run starts again once.
+    const quint64 session = m_connection.sessionId();
+    bool found = stageAndOpen();
+    if (m_connection.sessionId() != session)
+        found = stageAndOpen();
+    return found;
+}
+
+bool MapeamentoRun::stageAndOpen()
+{
+    runStarted();
+    StageDestinationFilter(m_request.destinations);
+    StageLotFilter(m_request.lots);
+    m_layout->setVisible(QStringLiteral("ppRegionAssinatura"), m_request.showSignatures);
+    stageLines(m_connection, 1, countedLines(m_request.chambers));
+
+    const RunFilter runFilter = filter();
+    m_dataSets->openRelatorio(runFilter);
+    if (m_dataSets->cds_Relatorio.isEmpty())
+        return false;
+    m_dataSets->OpenCarcassDetail(runFilter);
+    carcassDetailOpened();
+    openSummaryForRun();
+    for (const QString& name : conformeParaElements())
+        m_layout->setVisible(name, m_request.showConformePara);
+    return true;
+}
+
+MapeamentoRunV6::MapeamentoRunV6(data::Connection& connection)
+    : MapeamentoRun(std::make_unique<MapeamentoDataSetsV6>(connection), connection)
+{
+    createLayout();
+}
+
+void MapeamentoRunV6::start()
+{
+    MapeamentoRun::start();
+    auto& v6 = static_cast<MapeamentoDataSetsV6&>(dataSets());
+    v6.sqlResumoOriginal = v6.Q_Resumo.sql();
+}
+
+void MapeamentoRunV6::runStarted()
+{
+    vCamara = true;
+}
+
+void MapeamentoRunV6::carcassDetailOpened()
+{
+    vCamara = false;
+}
+
+void MapeamentoRunV6::openSummaryForRun()
+{
+    dataSets().openResumo(filter(), ChamberFilterList());
+}
+
+QStringList MapeamentoRunV6::conformeParaElements() const
+{
+    return {QStringLiteral("ppRegionConformePara"), QStringLiteral("ppLabel17"), QStringLiteral("ppShape33"),
+            QStringLiteral("ppRegionDadosConformePara"), QStringLiteral("ppRegionTotalPorLote"),
+            QStringLiteral("ppRegionResumoConformePara"), QStringLiteral("ppRegionResumoDadosConformePara"),
+            QStringLiteral("ppRegionResumoTotalConformePara"), QStringLiteral("ppSubReport3")};
+}
+
+MapeamentoRunV8::MapeamentoRunV8(data::Connection& connection)
+    : MapeamentoRun(std::make_unique<MapeamentoDataSetsV8>(connection), connection)
+{
+    createLayout();
+}
+
+QStringList MapeamentoRunV8::conformeParaElements() const
+{
+    return {QStringLiteral("ppLabel17"), QStringLiteral("ppShape33"), QStringLiteral("ppRegionDadosConformePara"),
+            QStringLiteral("ppRegionTotalPorLote"), QStringLiteral("ppRegionResumoConformePara"),
+            QStringLiteral("ppRegionResumoDadosConformePara"), QStringLiteral("ppRegionResumoTotalConformePara"),
+            QStringLiteral("ppSubReport3")};
+}
+
+} // namespace r08::reports

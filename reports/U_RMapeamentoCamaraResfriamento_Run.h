@@ -1,0 +1,166 @@
+#pragma once
+
+#include "reports/U_RMapeamentoCamaraResfriamento_DataSets.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace r08::data {
+class Connection;
+}
+
+namespace r08::report {
+class Report;
+}
+
+namespace r08::reports {
+
+class MapeamentoLayout;
+
+// What the user asks of a run: the line and slaughter date, the destination,
+// lot and chamber lists (memo lines as typed; blank lines count as nothing) and
+// the two display options.
+struct MapeamentoRequest {
+    double lineId = 0;           // ID_LINHA_PRODUCAO; 0 when there is no line
+    QDate slaughterDate;         // null when the date box is empty
+    QStringList destinations;
+    QStringList lots;
+    QStringList chambers;
+    bool showConformePara = true;
+    bool showSignatures = false;
+};
+
+// One report R08 of one version, apart from any window: the data sets, the
+// layout `ppRel` and the state the layout reads while it prints. The request
+// window and `r08 export` both drive it: start() once, then prepare() for every
+// run, then produce `report()` on a device.
+class MapeamentoRun {
+public:
+    // The run of version 6 or 8 on the connection; throws r08::Error for any
+    // other version.
+    static std::unique_ptr<MapeamentoRun> create(int version, data::Connection& connection);
+    virtual ~MapeamentoRun();
+    MapeamentoRun(const MapeamentoRun&) = delete;
+    MapeamentoRun& operator=(const MapeamentoRun&) = delete;
+
+    virtual int version() const = 0;
+
+    data::Connection& connection() const { return m_connection; }
+    MapeamentoDataSets& dataSets() const { return *m_dataSets; }
+    MapeamentoLayout& layout() const { return *m_layout; }
+    report::Report& report() const;
+
+    // State the layout reads while it prints.
+    bool ImprimiDataEmissao = false;
+    qint32 considerar_carcaca_A_AB = 0;
+    qint16 filtrarProcedencia = 0;
+    qint16 filtrarLote = 0;
+    QString listaProcedenciaFiltro;
+    QString listaLoteFiltro;
+
+    // The message of a run that finds no chamber.
+    static const QString kNothingFound;
+
+    // What showing the request does: the production lines (the first one
+    // current), the designed summary text (version 6) and the parameters of
+    // the first line's company.
+    virtual void start();
+
+    // The lines the user may choose, in cds_LinhaProducao's order.
+    const data::ClientDataSet& lines() const { return m_dataSets->cds_LinhaProducao; }
+    // Makes line row `row` (0-based) current; out of range leaves it.
+    void selectLineRow(int row);
+    // The row of a line id, -1 when the user may not report on it.
+    int lineRow(double lineId) const;
+    // The company of the current line row; null when there is none.
+    QVariant lineCompany() const;
+    // Another line chosen: its company's emission flag (the band mode stays as
+    // read at start).
+    void lineChosen();
+
+    // Stages the codes of a memo under a pick's key (3 destinations as text,
+    // 1 chambers and 4 lots as integers), so that the pick leaves them out.
+    void stagePick(int key, const QStringList& memoLines);
+    // The SELECT texts of the three picks, for the current line's company and
+    // the date given.
+    QString destinationPickSql() const;
+    QString chamberPickSql(const QDate& slaughterDate) const;
+    QString lotPickSql(const QDate& slaughterDate) const;
+
+    // The run up to the report: stages the filters, opens the data and sets the
+    // optional parts of the layout. False when no chamber has anything to
+    // report (kNothingFound is the user's message). A memo line that is not a
+    // whole number fails with the platform's message.
+    bool prepare(const MapeamentoRequest& request);
+
+    // The line, date and filter flags of the run prepared last.
+    RunFilter filter() const;
+
+    // Produces the pages of the run prepared last and writes them as a PDF
+    // file, whole or not at all.
+    void writePdf(const QString& fileName);
+
+    // The lines of a memo that count: those not blank after trimming.
+    static QStringList countedLines(const QStringList& memoLines);
+    // A memo line as an integer; fails with the platform's message.
+    static qint32 lineToInteger(const QString& line);
+
+protected:
+    MapeamentoRun(std::unique_ptr<MapeamentoDataSets> dataSets, data::Connection& connection);
+    // Builds the layout of the version; each version's constructor calls it.
+    void createLayout();
+
+    // Steps each version takes its own way.
+    virtual void runStarted() {}
+    virtual void carcassDetailOpened() {}
+    virtual void openSummaryForRun() {}
+    // The layout's parts that follow "Exibir Conforme Para".
+    virtual QStringList conformeParaElements() const = 0;
+
+    void StageDestinationFilter(const QStringList& memoLines);
+    void StageLotFilter(const QStringList& memoLines);
+    QString ChamberFilterList() const;
+
+    const MapeamentoRequest& request() const { return m_request; }
+
+private:
+    bool stageAndOpen();
+    void readCompanyParameters(bool bandModeToo);
+    QString pickSql(const QString& name, const QDate& slaughterDate) const;
+
+    data::Connection& m_connection;
+    std::unique_ptr<MapeamentoDataSets> m_dataSets;
+    std::unique_ptr<MapeamentoLayout> m_layout;
+    MapeamentoRequest m_request;
+};
+
+class MapeamentoRunV6 : public MapeamentoRun {
+public:
+    explicit MapeamentoRunV6(data::Connection& connection);
+    int version() const override { return 6; }
+    void start() override;
+
+    // True from the start of a run until the carcass detail has its chamber list.
+    bool vCamara = false;
+
+protected:
+    void runStarted() override;
+    void carcassDetailOpened() override;
+    void openSummaryForRun() override;
+    QStringList conformeParaElements() const override;
+};
+
+class MapeamentoRunV8 : public MapeamentoRun {
+public:
+    explicit MapeamentoRunV8(data::Connection& connection);
+    int version() const override { return 8; }
+
+protected:
+    QStringList conformeParaElements() const override;
+};
+
+} // namespace r08::reports
