@@ -3,6 +3,7 @@
 //
 //   bench_datasets [--animals N] [--keep DIR]
 #include "platform/server/DemoDatabase.h"
+#include "platform/server/EmbeddedServer.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_DataSets.h"
 #include "session/U_Global_Library.h"
 
@@ -31,6 +32,7 @@ double timed(const std::function<void()>& work)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    server::install();
     int animals = 5500; // the day's animals over all lines; the busiest line gets about 3,000
     for (int i = 1; i + 1 < argc; ++i)
         if (QByteArray(argv[i]) == "--animals")

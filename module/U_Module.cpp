@@ -2,6 +2,7 @@
 
 #include "forms/MessageBox.h"
 #include "module/ConnectionSettings.h"
+#include "platform/server/EmbeddedServer.h"
 #include "platform/Error.h"
 #include "reports/ReportWindows.h"
 #include "search/C_PesquisaGlobal7.h"
@@ -54,6 +55,7 @@ void ensureStarted()
     if (state == State::Finished)
         throw Error(QStringLiteral("O módulo já foi finalizado (LibExit)."));
     ensureApplication();
+    server::install();
     Global_Library = new TGlobal_Library();
     F_PesquisaGlobal7 = new TF_PesquisaGlobal7();
     F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report();

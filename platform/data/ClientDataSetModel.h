@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/data/ClientDataSet.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QStringList>
 
 namespace r08::data {
-
-class ClientDataSet;
 
 // A grid's view of a client data set's visible rows. One column may be a check
 // column over a field holding 1/0 (or true/false); ticking writes the field

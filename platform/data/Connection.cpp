@@ -3,7 +3,7 @@
 #include "platform/Error.h"
 #include "platform/data/Connection_p.h"
 #include "platform/data/SqliteFunctions_p.h"
-#include "platform/server/EmbeddedServer.h"
+#include "platform/data/EmbeddedDatabase.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -200,7 +200,7 @@ void Connection::open()
             if (rc != SQLITE_OK)
                 throw Error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
                                 .arg(path, d->message(QString::fromUtf8(sqlite3_errmsg(sdb)))));
-            r08::server::attach(sdb, d->userName, d->password);
+            embeddedDatabaseServer().attach(sdb, d->userName, d->password);
             detail::registerDialectFunctions(sdb);
         } catch (const Error& e) {
             db.close();

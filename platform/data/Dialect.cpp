@@ -1,7 +1,7 @@
 #include "platform/data/Dialect.h"
 
 #include "platform/data/SqlLexer_p.h"
-#include "platform/server/EmbeddedServer.h"
+#include "platform/data/EmbeddedDatabase.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -71,7 +71,7 @@ QVariant OracleDialect::toDriver(const QVariant& value, DataType type) const
     return value;
 }
 
-SqliteDialect::SqliteDialect() : SqliteDialect(r08::server::schemaNames()) {}
+SqliteDialect::SqliteDialect() : SqliteDialect(embeddedDatabaseServer().schemaNames) {}
 
 SqliteDialect::SqliteDialect(const QStringList& schemaNames)
 {

@@ -8,6 +8,10 @@ struct sqlite3;
 
 namespace r08::server {
 
+// Makes this server the one behind the data layer's "sqlite:<file>"
+// connections. Programs that open such connections call it once at start.
+void install();
+
 // Makes a freshly opened SQLite connection behave as the module's database
 // server: registers the server routines, creates the connection-private objects
 // (the staging table CLAUSULA_IN, DUAL) and checks the login against USUARIO.
