@@ -13,7 +13,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
-namespace r08::forms::test {
+namespace r08::testing {
 
 // Shows a window and makes it the active one, so focus changes send their events.
 inline bool showActive(QWidget* window)
@@ -23,4 +23,4 @@ inline bool showActive(QWidget* window)
     return QTest::qWaitForWindowActive(window);
 }
 
-} // namespace r08::forms::test
+} // namespace r08::testing

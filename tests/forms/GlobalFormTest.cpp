@@ -54,7 +54,7 @@ TEST(GlobalForm, LooksAsDesigned)
 TEST(GlobalForm, EnterMovesToNextControlWithoutReachingIt)
 {
     EnterForm form;
-    ASSERT_TRUE(test::showActive(&form));
+    ASSERT_TRUE(r08::testing::showActive(&form));
     QSignalSpy returned(form.edit, &QLineEdit::returnPressed);
 
     form.edit->setFocus();
@@ -82,7 +82,7 @@ TEST(GlobalForm, EnterMovesToNextControlWithoutReachingIt)
 TEST(GlobalForm, EnterInGridMovesColumnAndStillReachesGrid)
 {
     EnterForm form;
-    ASSERT_TRUE(test::showActive(&form));
+    ASSERT_TRUE(r08::testing::showActive(&form));
     QSignalSpy activated(form.grid, &QTableView::activated);
     form.grid->setFocus();
     form.grid->setCurrentIndex(form.model.index(1, 1));
@@ -103,7 +103,7 @@ TEST(GlobalForm, SeesKeysOfControlsAddedLater)
     auto* nested = new QLineEdit(holder);
     holder->setGeometry(300, 180, 120, 30);
     QWidget::setTabOrder(form.last, nested);
-    ASSERT_TRUE(test::showActive(&form));
+    ASSERT_TRUE(r08::testing::showActive(&form));
     nested->setFocus();
     QTest::keyClick(nested, Qt::Key_Return);
     EXPECT_TRUE(form.edit->hasFocus());
@@ -112,12 +112,12 @@ TEST(GlobalForm, SeesKeysOfControlsAddedLater)
 TEST(GlobalForm, LeavesKeysOfOwnedWindowsAlone)
 {
     EnterForm form;
-    ASSERT_TRUE(test::showActive(&form));
+    ASSERT_TRUE(r08::testing::showActive(&form));
     // A window owned by the form (a preview, a search) keeps its own Enter.
     QDialog owned(&form);
     auto* first = new QLineEdit(&owned);
     new QLineEdit(&owned);
-    ASSERT_TRUE(test::showActive(&owned));
+    ASSERT_TRUE(r08::testing::showActive(&owned));
     QSignalSpy returned(first, &QLineEdit::returnPressed);
     first->setFocus();
     QTest::keyClick(first, Qt::Key_Return);

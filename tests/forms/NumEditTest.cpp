@@ -27,7 +27,7 @@ struct NumEditFixture : ::testing::Test {
         layout->addWidget(neighbour);
         window.resize(200, 80);
         setBeepHandler([this] { ++beeps; });
-        ASSERT_TRUE(r08::forms::test::showActive(&window));
+        ASSERT_TRUE(r08::testing::showActive(&window));
     }
     void TearDown() override { setBeepHandler({}); }
 };

@@ -6,12 +6,14 @@
 #include "platform/report/PageViewer.h"
 #include "platform/report/Report.h"
 #include "tests/forms/FormTestSupport.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -48,19 +50,6 @@ struct SampleReport {
                 throw r08::Error(QStringLiteral("Falha ao gerar o relatório."));
         };
     }
-};
-
-struct MessageCatcher {
-    QStringList errors;
-    MessageCatcher()
-    {
-        setMessageHandler([this](MessageKind kind, const QString& text, QMessageBox::StandardButtons) {
-            if (kind == MessageKind::Error)
-                errors << text;
-            return QMessageBox::Ok;
-        });
-    }
-    ~MessageCatcher() { setMessageHandler({}); }
 };
 
 // Runs `steps` inside the modal preview, then closes it with Esc; false when
@@ -239,15 +228,15 @@ TEST(Preview, PageKeysScrollAndTurnPages)
 
 TEST(Preview, ProductionFailureIsShownAndTheWindowStaysOpen)
 {
-    MessageCatcher messages;
+    r08::testing::MessageRecorder messages;
     SampleReport sample;
     sample.fail = true;
     TCF_Preview7 preview;
     const bool closed = runPreview(preview, sample.report, [&] {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.errors.isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.texts(MessageKind::Error).isEmpty(); }, 10000));
         QTest::qWait(50);
         EXPECT_TRUE(preview.isVisible());
-        EXPECT_EQ(messages.errors, QStringList{QStringLiteral("Falha ao gerar o relatório.")});
+        EXPECT_EQ(messages.texts(MessageKind::Error), QStringList{QStringLiteral("Falha ao gerar o relatório.")});
         // Coming back to the box does not start it again.
         preview.ComboBoxZoom->setFocus();
         preview.NumEdit1->setFocus();

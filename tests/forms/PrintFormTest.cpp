@@ -2,11 +2,13 @@
 #include "forms/MessageBox.h"
 #include "platform/Error.h"
 #include "tests/forms/FormTestSupport.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
+
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -33,19 +35,6 @@ struct RequestForm : TCF_Print_Form7 {
         if (action)
             action(sender);
     }
-};
-
-struct MessageCatcher {
-    QStringList errors;
-    MessageCatcher()
-    {
-        setMessageHandler([this](MessageKind kind, const QString& text, QMessageBox::StandardButtons) {
-            if (kind == MessageKind::Error)
-                errors << text;
-            return QMessageBox::Ok;
-        });
-    }
-    ~MessageCatcher() { setMessageHandler({}); }
 };
 
 // The ways a user or a caller clicks a button.
@@ -96,7 +85,7 @@ TEST(PrintForm, EveryWayOfClickingSettlesTheEditFirstAndPassesTheSender)
         QString seen;
         bool running = false;
         form.action = [&](QObject*) { seen = form.edit->text(); running = form.BotaoClicado; };
-        ASSERT_TRUE(r08::forms::test::showActive(&form));
+        ASSERT_TRUE(r08::testing::showActive(&form));
         form.edit->setFocus();
         QTest::keyClicks(form.edit, QStringLiteral("abc"));
 
@@ -112,7 +101,7 @@ TEST(PrintForm, EveryWayOfClickingSettlesTheEditFirstAndPassesTheSender)
 TEST(PrintForm, RefusesEveryClickWhileAnActionRuns)
 {
     RequestForm form;
-    ASSERT_TRUE(r08::forms::test::showActive(&form));
+    ASSERT_TRUE(r08::testing::showActive(&form));
     int depth = 0;
     form.action = [&](QObject*) {
         if (++depth > 1)
@@ -139,7 +128,7 @@ TEST(PrintForm, RefusesEveryClickWhileAnActionRuns)
 
 TEST(PrintForm, FailedActionIsShownAndTheNextClickRuns)
 {
-    MessageCatcher messages;
+    r08::testing::MessageRecorder messages;
     RequestForm form;
     bool fail = true;
     form.action = [&](QObject*) {
@@ -147,7 +136,7 @@ TEST(PrintForm, FailedActionIsShownAndTheNextClickRuns)
             throw r08::Error(QStringLiteral("Falha na consulta."));
     };
     form.B_Visualiza->click();
-    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("Falha na consulta.")});
+    EXPECT_EQ(messages.texts(MessageKind::Error), QStringList{QStringLiteral("Falha na consulta.")});
     EXPECT_FALSE(form.BotaoClicado);
 
     // Called directly, the guard hands the failure on to the caller.
@@ -157,7 +146,7 @@ TEST(PrintForm, FailedActionIsShownAndTheNextClickRuns)
     fail = false;
     form.B_Imprime->click();
     EXPECT_EQ(form.senders.size(), 3);
-    EXPECT_EQ(messages.errors.size(), 1);
+    EXPECT_EQ(messages.texts(MessageKind::Error).size(), 1);
 }
 
 TEST(PrintForm, AltSClosesModalWindow)

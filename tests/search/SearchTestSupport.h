@@ -1,9 +1,10 @@
 #pragma once
 
 #include "forms/MessageBox.h"
-#include "platform/server/Fixture.h"
 #include "session/U_Global_Library.h"
+#include "tests/support/Fixture.h"
 #include "tests/support/FixtureSession.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,12 +17,7 @@
 #include <functional>
 #include <memory>
 
-namespace r08::search::test {
-
-struct Message {
-    forms::MessageKind kind;
-    QString text;
-};
+namespace r08::testing {
 
 // A small database of slaughter destinations and a session on it. Rows, in
 // priority order: EU, CHN, RUS (inactive), CAÇ, cac, OES (an apostrophe),
@@ -58,24 +54,18 @@ protected:
         db.allowCompany(1);
 
         session = std::make_unique<r08::testing::FixtureSession>(db);
-
-        forms::setMessageHandler([this](forms::MessageKind kind, const QString& text, QMessageBox::StandardButtons) {
-            messages.push_back({kind, text});
-            return QMessageBox::Ok;
-        });
     }
 
     void TearDown() override
     {
-        forms::setMessageHandler({});
         session.reset();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     }
 
-    server::FixtureBuilder db;
+    r08::testing::FixtureBuilder db;
     std::unique_ptr<r08::testing::FixtureSession> session;
-    std::vector<Message> messages;
+    r08::testing::MessageRecorder boxes;
 };
 
 // Runs the steps once the modal window is on screen, inside its own event
@@ -112,4 +102,4 @@ inline void doubleClick(QWidget* viewport, const QPoint& at)
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
 }
 
-} // namespace r08::search::test
+} // namespace r08::testing

@@ -4,14 +4,14 @@
 // connection set up as DBSyncXE sets it, the role password as the deployment
 // setting, and everything released again at the end.
 
-#include "platform/server/Fixture.h"
 #include "session/U_Global_Library.h"
+#include "tests/support/Fixture.h"
 
 namespace r08::testing {
 
 class FixtureSession {
 public:
-    explicit FixtureSession(const server::FixtureBuilder& db, bool open = true,
+    explicit FixtureSession(const r08::testing::FixtureBuilder& db, bool open = true,
                             const QString& defaultCompany = QStringLiteral("1"))
     {
         qputenv("R08_ROLE_PASSWORD", db.rolePassword().toUtf8());

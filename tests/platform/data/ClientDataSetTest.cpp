@@ -1,7 +1,7 @@
-#include "tests/support/QtPrinters.h"
-#include "platform/Error.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/ClientDataSetModel.h"
+#include "platform/Error.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

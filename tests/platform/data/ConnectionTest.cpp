@@ -1,10 +1,10 @@
-#include "tests/support/QtPrinters.h"
-#include "platform/Error.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
+#include "platform/Error.h"
 #include "platform/server/EmbeddedServer.h"
-#include "platform/server/Fixture.h"
+#include "tests/support/Fixture.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace r08::data;
-using r08::server::FixtureBuilder;
+using r08::testing::FixtureBuilder;
 
 namespace {
 

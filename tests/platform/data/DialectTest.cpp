@@ -1,5 +1,5 @@
-#include "tests/support/QtPrinters.h"
 #include "platform/data/Dialect.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "tests/support/QtPrinters.h"
-#include "platform/Error.h"
 #include "platform/data/Params.h"
 #include "platform/data/SqlLexer_p.h"
+#include "platform/Error.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <set>
 
 using namespace r08::report;
-using namespace r08::report::test;
+using namespace r08::testing;
 
 namespace {
 

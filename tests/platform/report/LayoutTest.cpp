@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 using namespace r08::report;
-using namespace r08::report::test;
+using namespace r08::testing;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <QDialog>
 
 using namespace r08::report;
-using namespace r08::report::test;
+using namespace r08::testing;
 
 namespace {
 

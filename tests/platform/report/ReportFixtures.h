@@ -8,7 +8,9 @@
 #include <tuple>
 #include <vector>
 
-namespace r08::report::test {
+namespace r08::testing {
+
+using namespace r08::report;
 
 // A chamber-and-lots style report: a main list of chambers, each printing its
 // rows (lot by lot) through a child report inside the detail band.
@@ -100,4 +102,4 @@ inline std::vector<Placement> placements(const Document& doc, const QString& ele
     return out;
 }
 
-} // namespace r08::report::test
+} // namespace r08::testing

@@ -1,4 +1,4 @@
-#include "ServerTestSupport.h"
+#include "tests/platform/server/ServerTestSupport.h"
 
 #include "platform/server/Database.h"
 #include "platform/server/DemoDatabase.h"
@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 using namespace r08::server;
-using r08::server::test::Session;
+using r08::testing::Session;
 
 namespace {
 

@@ -1,9 +1,10 @@
-#include "ServerTestSupport.h"
+#include "tests/platform/server/ServerTestSupport.h"
 
-#include "platform/server/Fixture.h"
+#include "tests/support/Fixture.h"
 
 using namespace r08::server;
-using r08::server::test::Session;
+using r08::testing::FixtureBuilder;
+using r08::testing::Session;
 
 TEST(OracleFunctions, BehaveAsOracle)
 {

@@ -1,16 +1,17 @@
-#include "ServerTestSupport.h"
+#include "tests/platform/server/ServerTestSupport.h"
 
 #include "platform/server/Database.h"
-#include "platform/server/Fixture.h"
 #include "platform/server/PasswordHash.h"
 #include "platform/server/Schema.h"
+#include "tests/support/Fixture.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 
 using r08::Error;
 using namespace r08::server;
-using r08::server::test::Session;
+using r08::testing::FixtureBuilder;
+using r08::testing::Session;
 
 namespace {
 

@@ -1,12 +1,13 @@
-#include "ServerTestSupport.h"
+#include "tests/platform/server/ServerTestSupport.h"
 
-#include "platform/server/Fixture.h"
+#include "tests/support/Fixture.h"
 
 #include <QDate>
 #include <QDateTime>
 
 using namespace r08::server;
-using r08::server::test::Session;
+using r08::testing::FixtureBuilder;
+using r08::testing::Session;
 
 namespace {
 

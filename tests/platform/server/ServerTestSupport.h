@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
-namespace r08::server::test {
+namespace r08::testing {
+
+using namespace r08::server;
 
 // A logged-in connection to an embedded database file, the way the data layer
 // opens one.
@@ -78,4 +80,4 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-} // namespace r08::server::test
+} // namespace r08::testing

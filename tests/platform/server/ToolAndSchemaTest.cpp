@@ -1,7 +1,7 @@
-#include "ServerTestSupport.h"
+#include "tests/platform/server/ServerTestSupport.h"
 
 #include "platform/server/DemoDatabase.h"
-#include "platform/server/Fixture.h"
+#include "tests/support/Fixture.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -9,7 +9,8 @@
 #include <QTemporaryDir>
 
 using namespace r08::server;
-using r08::server::test::Session;
+using r08::testing::FixtureBuilder;
+using r08::testing::Session;
 
 namespace {
 

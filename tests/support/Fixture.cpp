@@ -1,4 +1,4 @@
-#include "platform/server/Fixture.h"
+#include "tests/support/Fixture.h"
 
 #include "platform/Error.h"
 #include "platform/server/Database.h"
@@ -12,7 +12,9 @@
 
 #include <sqlite3.h>
 
-namespace r08::server {
+namespace r08::testing {
+
+using namespace r08::server;
 
 struct FixtureBuilder::Private {
     QTemporaryDir dir;
@@ -171,4 +173,4 @@ QVariant FixtureBuilder::value(const QString& sql) const
     return result;
 }
 
-} // namespace r08::server
+} // namespace r08::testing

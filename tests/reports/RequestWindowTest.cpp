@@ -1,14 +1,15 @@
 #include "forms/MessageBox.h"
 #include "forms/U_Preview7.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Query.h"
 #include "platform/report/PageViewer.h"
 #include "reports/U_RMapeamentoCamaraResfriamento.h"
 #include "search/C_PesquisaGlobal7Report.h"
 #include "session/U_Global_Library.h"
 #include "session/U_Global_Routines.h"
-#include "platform/data/ClientDataSet.h"
-#include "platform/data/Query.h"
-#include "tests/reports/MapeamentoFixture.h"
 #include "tests/support/FixtureSession.h"
+#include "tests/support/MapeamentoScenario.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
@@ -47,18 +48,11 @@ protected:
 
         session = std::make_unique<r08::testing::FixtureSession>(s.db);
         F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report;
-        forms::setMessageHandler([this](forms::MessageKind, const QString& text, QMessageBox::StandardButtons) {
-            messages << text;
-            if (onMessage)
-                onMessage();
-            return QMessageBox::Ok;
-        });
     }
 
     void TearDown() override
     {
         window.reset();
-        forms::setMessageHandler({});
         delete F_PesquisaGlobal7Report;
         F_PesquisaGlobal7Report = nullptr;
         session.reset();
@@ -97,8 +91,7 @@ protected:
     Scenario s;
     std::unique_ptr<r08::testing::FixtureSession> session;
     std::unique_ptr<TF_RMapeamentoCamaraResfriamento> window;
-    QStringList messages;
-    std::function<void()> onMessage;
+    r08::testing::MessageRecorder boxes;
     int picksShown = 0;
     QStringList offered;
 };
@@ -187,7 +180,7 @@ TEST_F(RequestWindow, LotPickNeedsADate)
     QTest::keyClick(w.cxDateEditDataAbate, Qt::Key_Delete);
     ASSERT_FALSE(w.cxDateEditDataAbate->hasDate());
     w.btnLote->click();
-    EXPECT_EQ(messages, (QStringList{"Atenção! Informe a Data do Abate antes de informar o Lote. "}));
+    EXPECT_EQ(boxes.texts(), (QStringList{"Atenção! Informe a Data do Abate antes de informar o Lote. "}));
     EXPECT_EQ(picksShown, 0);
 
     w.cxDateEditDataAbate->setDate(Scenario::kDay);
@@ -227,7 +220,7 @@ TEST_F(RequestWindow, AnInvalidIntegerStopsTheRunWithItsMessage)
     w.cxDateEditDataAbate->setDate(Scenario::kDay);
     w.edtCamara->setPlainText("1\nabc");
     w.B_Visualiza->click();
-    EXPECT_EQ(messages, (QStringList{"'abc' is not a valid integer value"}));
+    EXPECT_EQ(boxes.texts(), (QStringList{"'abc' is not a valid integer value"}));
     EXPECT_FALSE(w.dataSets().cds_Relatorio.isOpen());
     EXPECT_FALSE(w.BotaoClicado);
 }
@@ -237,13 +230,13 @@ TEST_F(RequestWindow, NothingFoundStopsTheRunAndASecondClickMeanwhileIsIgnored)
     auto& w = open(8);
     w.cxDateEditDataAbate->setDate(Scenario::kDay.addDays(1));
     // While the message is up, both buttons are clicked again.
-    onMessage = [&] {
-        onMessage = nullptr;
+    boxes.onMessage = [&](const auto&) {
+        boxes.onMessage = nullptr;
         w.B_Visualiza->click();
         w.B_Imprime->click();
     };
     w.B_Visualiza->click();
-    EXPECT_EQ(messages, (QStringList{"Nenhum Mapeamento Encontrado Nesta Data! "}));
+    EXPECT_EQ(boxes.texts(), (QStringList{"Nenhum Mapeamento Encontrado Nesta Data! "}));
     EXPECT_TRUE(w.dataSets().cds_Relatorio.isEmpty());
     EXPECT_FALSE(w.dataSets().cds_classificado.isOpen());
     EXPECT_FALSE(w.BotaoClicado);
@@ -327,7 +320,7 @@ TEST_F(RequestWindow, PreviewShowsTheReportOnce)
     w.B_Visualiza->click();
     poll.stop();
     EXPECT_GE(pages, 2); // the chamber's page and the summary's
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('\n').toStdString();
     EXPECT_FALSE(w.BotaoClicado);
     EXPECT_EQ(w.findChildren<forms::TCF_Preview7*>().size(), 0) << "the preview is released";
 }

@@ -1,4 +1,4 @@
-#include "platform/server/Fixture.h"
+#include "tests/support/Fixture.h"
 
 #include <QDir>
 #include <QProcess>
@@ -10,7 +10,7 @@ namespace {
 // The library as a foreign host sees it: loaded at run time by a C program.
 TEST(SharedLibrary, PlainCHostDrivesTheEntryPoints)
 {
-    r08::server::FixtureBuilder db;
+    r08::testing::FixtureBuilder db;
     db.allowCompany(12);
     const QString settings = QString("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=12\r\n")
                                  .arg(db.serverName(), db.user(), db.password());

@@ -1,12 +1,13 @@
 #include "forms/MessageBox.h"
 #include "module/U_Module.h"
-#include "platform/Error.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Query.h"
+#include "platform/Error.h"
 #include "platform/server/EmbeddedServer.h"
-#include "platform/server/Fixture.h"
 #include "session/U_Global_Library.h"
 #include "session/U_Global_Routines.h"
+#include "tests/support/Fixture.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ class Session : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        db = new server::FixtureBuilder;
+        db = new r08::testing::FixtureBuilder;
         db->allowCompany(12);
         db->insert("EMPRESA", {{"CODIGO_EMPRESA", 12}});
         qputenv("R08_ROLE_PASSWORD", db->rolePassword().toUtf8());
@@ -39,15 +40,10 @@ protected:
     }
     void SetUp() override
     {
-        messages.clear();
-        forms::setMessageHandler([this](forms::MessageKind, const QString& text, QMessageBox::StandardButtons) {
-            messages << text;
-            return QMessageBox::Ok;
-        });
+        boxes.clear();
         qputenv("R08_ROLE_PASSWORD", db->rolePassword().toUtf8());
         server::setClockSkewSeconds(0);
     }
-    void TearDown() override { forms::setMessageHandler({}); }
 
     static QString settings(const QString& extra = QString(), const QString& password = QString())
     {
@@ -75,11 +71,11 @@ protected:
         return {};
     }
 
-    static server::FixtureBuilder* db;
-    QStringList messages;
+    static r08::testing::FixtureBuilder* db;
+    r08::testing::MessageRecorder boxes;
 };
 
-server::FixtureBuilder* Session::db = nullptr;
+r08::testing::FixtureBuilder* Session::db = nullptr;
 
 TEST_F(Session, DefaultCompanyAndSetEmpresa)
 {
@@ -141,7 +137,7 @@ TEST_F(Session, ModalWindowOnlyWhenTheClocksAgree)
     } cases[] = {{0, true}, {3 * 3600 - 2, true}, {3 * 3600 + 60, false}, {-3 * 3600 - 60, false}};
     for (const auto& c : cases) {
         server::setClockSkewSeconds(c.skew);
-        messages.clear();
+        boxes.clear();
         bool shown = false;
         QTimer::singleShot(0, [&] {
             if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -151,9 +147,9 @@ TEST_F(Session, ModalWindowOnlyWhenTheClocksAgree)
         });
         module::OpenMapeamento(6, true);
         EXPECT_EQ(shown, c.shown) << c.skew;
-        EXPECT_EQ(messages.size(), c.shown ? 0 : 1) << c.skew;
+        EXPECT_EQ(boxes.texts().size(), c.shown ? 0 : 1) << c.skew;
         if (!c.shown)
-            EXPECT_EQ(messages.value(0), QString("Data/hora do servidor é muito diferente do computador local."));
+            EXPECT_EQ(boxes.texts().value(0), QString("Data/hora do servidor é muito diferente do computador local."));
         // The modal window is released when the call returns.
         EXPECT_EQ(F_RMapeamentoCamaraResfriamentoV6, nullptr);
         QApplication::processEvents();
@@ -167,7 +163,7 @@ TEST_F(Session, ModelessWindowIgnoresTheClocks)
     module::OpenMapeamento(8, false);
     ASSERT_NE(F_RMapeamentoCamaraResfriamentoV8, nullptr);
     EXPECT_TRUE(F_RMapeamentoCamaraResfriamentoV8->isVisible());
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(boxes.texts().isEmpty());
     F_RMapeamentoCamaraResfriamentoV8->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(F_RMapeamentoCamaraResfriamentoV8, nullptr);

@@ -2,7 +2,7 @@
 
 // A small database for the report's tests.
 
-#include "platform/server/Fixture.h"
+#include "tests/support/Fixture.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,7 +17,7 @@ namespace r08::testing {
 struct Scenario {
     static inline const QDate kDay = QDate(2026, 3, 2);
 
-    r08::server::FixtureBuilder db;
+    r08::testing::FixtureBuilder db;
 
     Scenario()
     {
@@ -64,6 +64,16 @@ struct Scenario {
     {
         db.insert("LOTE_ABATE", {{"ID_LOTE_ABATE", id}, {"ID_ORDEM_COMPRA_GADO", order}, {"SEQUENCIA", sequence},
                                  {"DATA", kDay}, {"ID_DESTINO_ABATE", destination}});
+    }
+
+    // Company 1's lot number `number`, made by the test (id 510 + number, EU).
+    void companyLot(int number) { lot(510 + number, 900, number, 1); }
+
+    // A carcass of company 1 with both bands in one chamber (id), in a lot made
+    // by companyLot; typeA 2 sends band A to the rendering plant.
+    void carcassInLot(int id, int lotNumber, int sequence, int chamber, int typeA = 1)
+    {
+        carcass(id, 510 + lotNumber, 1, sequence, chamber, chamber, typeA);
     }
 
     // A carcass record with its band-A and band-B storage (chamber ids; 0 = none).

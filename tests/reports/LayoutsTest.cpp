@@ -1,11 +1,13 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/report/Engine.h"
-#include "platform/server/Fixture.h"
 #include "reports/ClientDataSetPipeline.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_Run.h"
 #include "session/U_Global_Library.h"
 #include "tests/platform/report/ReportFixtures.h"
+#include "tests/support/Fixture.h"
 #include "tests/support/FixtureSession.h"
+#include "tests/support/MapeamentoScenario.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -19,77 +21,14 @@ using namespace r08;
 using namespace r08::reports;
 using r08::report::Document;
 using r08::report::Primitive;
-using r08::report::test::placements;
+using r08::testing::placements;
+using r08::testing::Scenario;
 
 namespace {
 
 const QDate kDay(2026, 3, 2);
 constexpr double kTol = 0.01;
 constexpr double kTop = 6.35; // top margin
-
-// Company 1 classifies the bands separately (line 10), company 2 does not
-// (line 20). Cooling chambers 1, 2 and 10 (ids 101, 102, 110); the storage
-// address of a chamber has the id 1000 + the chamber id. Lot ids 500 + n hold
-// lot number n of company 1; lot 600 is company 2's lot 7.
-struct Scenario {
-    server::FixtureBuilder db;
-
-    Scenario()
-    {
-        db.allowCompany(1).allowCompany(2);
-        db.insert("EMPRESA", {{"CODIGO_EMPRESA", 1}, {"SIF", "111"}, {"CIDADE", "Lins"}, {"UF", "SP"}})
-            .insert("EMPRESA", {{"CODIGO_EMPRESA", 2}, {"SIF", "222"}, {"CIDADE", "Bagé"}, {"UF", "RS"}})
-            .insert("PARAMETROS", {{"CODIGO_EMPRESA", 1}, {"UTILIZA_DESCLASSIFICACAO_BANDA", 1}})
-            .insert("PARAMETROS", {{"CODIGO_EMPRESA", 2}, {"UTILIZA_DESCLASSIFICACAO_BANDA", 0}})
-            .insert("LINHA_PRODUCAO", {{"ID_LINHA_PRODUCAO", 10}, {"CODIGO_EMPRESA", 1}, {"DESCRICAO", "Bovinos"},
-                                       {"ATIVA", 1}, {"TIPO_PROCESSO", "M"}})
-            .insert("LINHA_PRODUCAO", {{"ID_LINHA_PRODUCAO", 20}, {"CODIGO_EMPRESA", 2}, {"DESCRICAO", "Abate"},
-                                       {"ATIVA", 1}, {"TIPO_PROCESSO", "M"}})
-            .insert("ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", 900}, {"CODIGO_EMPRESA", 1}, {"ID_LINHA_PRODUCAO", 10}})
-            .insert("ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", 901}, {"CODIGO_EMPRESA", 2}, {"ID_LINHA_PRODUCAO", 20}})
-            .insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 1}, {"SIGLA", "EU"}, {"DESCRICAO", "União Europeia"},
-                                      {"TIPO_DESTINO", "P"}, {"PRIORIDADE", 1}})
-            .insert("TIPIFICACAO_GADO", {{"ID_TIPIFICACAO_GADO", 1}, {"GRAXARIA", 0}})
-            .insert("TIPIFICACAO_GADO", {{"ID_TIPIFICACAO_GADO", 2}, {"GRAXARIA", 1},
-                                         {"MOTIVO_DESCLASSIFICACAO",
-                                          "Graxaria por contusão generalizada com condenação total da carcaça "
-                                          "e destino industrial de subprodutos"}})
-            .insert("PONTO_CONTROLE", {{"PONTO_CONTROLE", "CAM"}, {"ORDEM", 5}})
-            .insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 1}, {"CODIGO", 11}, {"SIGLA", "HEM"},
-                                                {"DESCRICAO", "Hematoma"}});
-        for (int id : {101, 102, 110}) {
-            const int number = id == 110 ? 10 : id - 100;
-            db.insert("CAMARA", {{"ID_CAMARA", id}, {"CODIGO_CAMARA", number}, {"NUMERO_CAMARA", number},
-                                 {"DESCRICAO", QString("Câmara %1").arg(number)}, {"ATIVO", 1}, {"TIPO_CAMARA", "C"}});
-            db.insert("ENDERECO_ALMOXARIFADO", {{"ID_ENDERECO_ALMOXARIFADO", 1000 + id}, {"ID_CAMARA", id}});
-        }
-        db.insert("LOTE_ABATE", {{"ID_LOTE_ABATE", 600}, {"ID_ORDEM_COMPRA_GADO", 901}, {"SEQUENCIA", 7},
-                                 {"DATA", kDay}, {"ID_DESTINO_ABATE", 1}});
-    }
-
-    void lot(int number)
-    {
-        db.insert("LOTE_ABATE", {{"ID_LOTE_ABATE", 500 + number}, {"ID_ORDEM_COMPRA_GADO", 900},
-                                 {"SEQUENCIA", number}, {"DATA", kDay}, {"ID_DESTINO_ABATE", 1}});
-    }
-
-    // A carcass of company 1 with both bands in one chamber (id), of a lot
-    // number; typeA 2 sends band A to the rendering plant.
-    void carcass(int id, int lotNumber, int sequence, int chamber, int typeA = 1)
-    {
-        carcassOf(id, 500 + lotNumber, 1, sequence, chamber, chamber, typeA);
-    }
-
-    void carcassOf(int id, int lotId, int company, int sequence, int chamberA, int chamberB, int typeA = 1)
-    {
-        db.insert("REGISTRO_ABATE",
-                  {{"ID_REGISTRO_ABATE", id}, {"CODIGO_EMPRESA", company}, {"ID_LOTE_ABATE", lotId},
-                   {"DATA_ABATE", kDay}, {"SEQUENCIA_ABATE", sequence}, {"NUMERO_BRINCO", QString("BR%1").arg(id)},
-                   {"RESULTADO_CLASSIFICACAO", "OK"}, {"ID_TIPIFICACAO", typeA}, {"ID_TIPIFICACAO_B", 1},
-                   {"ID_ENDERECO_ALMOXARIFADO", chamberA ? QVariant(1000 + chamberA) : QVariant()},
-                   {"ID_ENDERECO_ALMOXARIFADO_B", chamberB ? QVariant(1000 + chamberB) : QVariant()}});
-    }
-};
 
 data::RowSet rowSet(const QStringList& names, const QList<QVariantList>& rows)
 {
@@ -197,10 +136,10 @@ TEST_F(Layouts, ChamberLongerThanAPageRepeatsItsHeadersAndPrintsEveryRowOnce)
 {
     // Lot 1: 10 carcasses, lot 2: 120 carcasses (taller than a column), both
     // bands in chamber 1: 260 rows.
-    s.lot(1);
-    s.lot(2);
+    s.companyLot(1);
+    s.companyLot(2);
     for (int i = 1; i <= 130; ++i)
-        s.carcass(i, i <= 10 ? 1 : 2, i, 101);
+        s.carcassInLot(i, i <= 10 ? 1 : 2, i, 101);
 
     for (int version : {6, 8}) {
         SCOPED_TRACE(version);
@@ -283,8 +222,8 @@ TEST_F(Layouts, ChamberLongerThanAPageRepeatsItsHeadersAndPrintsEveryRowOnce)
 TEST_F(Layouts, NineLotsTakeTwoRowsOfTheLotsListAndLotZeroIsBlank)
 {
     for (int n = 0; n <= 9; ++n) {
-        s.lot(n);
-        s.carcass(n + 1, n, n + 1, 101);
+        s.companyLot(n);
+        s.carcassInLot(n + 1, n, n + 1, 101);
     }
     for (int version : {6, 8}) {
         SCOPED_TRACE(version);
@@ -306,10 +245,12 @@ TEST_F(Layouts, NineLotsTakeTwoRowsOfTheLotsListAndLotZeroIsBlank)
 
 TEST_F(Layouts, RenderingPlantRowsWhiteOnRedAndConformeParaSwitchedOff)
 {
-    s.lot(1);
-    s.lot(2);
-    s.carcass(1, 1, 1, 101, 2); // band A to the rendering plant
-    s.carcass(2, 2, 2, 101);
+    s.db.exec("UPDATE TIPIFICACAO_GADO SET MOTIVO_DESCLASSIFICACAO = 'Graxaria por contusão generalizada com "
+              "condenação total da carcaça e destino industrial de subprodutos' WHERE ID_TIPIFICACAO_GADO = 2");
+    s.companyLot(1);
+    s.companyLot(2);
+    s.carcassInLot(1, 1, 1, 101, 2); // band A to the rendering plant
+    s.carcassInLot(2, 2, 2, 101);
     for (int record : {1, 2})
         s.db.insert("REGISTRO_ABATE_DESTINO", {{"ID_REGISTRO_ABATE", record}, {"BANDA", "B"}, {"ID_DESTINO_ABATE", 1}});
     s.db.insert("HISTORICO_ANOMALIA", {{"ID_REGISTRO_ABATE", 2}, {"BANDA", "A"}, {"PONTO_CONTROLE", "CAM"},
@@ -378,8 +319,8 @@ TEST_F(Layouts, RenderingPlantRowsWhiteOnRedAndConformeParaSwitchedOff)
 
 TEST_F(Layouts, SignaturesAndEmissionDateFollowTheirSwitches)
 {
-    s.lot(1);
-    s.carcass(1, 1, 1, 101);
+    s.companyLot(1);
+    s.carcassInLot(1, 1, 1, 101);
     struct {
         bool signatures;
         bool emission;
@@ -417,12 +358,12 @@ TEST_F(Layouts, LegendsLongerThanAPageEndTheReportWithOrWithoutSignatures)
 {
     // Twenty-four disqualification reasons, one per carcass: the summary and
     // the legends end near the bottom of the third page.
-    s.lot(1);
+    s.companyLot(1);
     for (int i = 1; i <= 24; ++i) {
         s.db.insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 100 + i}, {"CODIGO", 100 + i},
                                                 {"SIGLA", QString("M%1").arg(i)},
                                                 {"DESCRICAO", QString("Motivo %1").arg(i)}});
-        s.carcass(i, 1, i, 101);
+        s.carcassInLot(i, 1, i, 101);
         s.db.insert("HISTORICO_ANOMALIA", {{"ID_REGISTRO_ABATE", i}, {"BANDA", "A"}, {"PONTO_CONTROLE", "CAM"},
                                            {"RESULTADO_CLASSIFICACAO", "NR"}, {"ID_MOTIVO_DESCLASSIFICACAO", 100 + i}});
     }
@@ -455,8 +396,8 @@ TEST_F(Layouts, TheLogoIsReadOnceAndStretchedIntoItsBox)
     logo.save(&buffer, "BMP");
     s.db.exec("DELETE FROM EMPRESA WHERE CODIGO_EMPRESA = 1");
     s.db.insert("EMPRESA", {{"CODIGO_EMPRESA", 1}, {"SIF", "111"}, {"LOGOTIPO", bmp}});
-    s.lot(1);
-    s.carcass(1, 1, 1, 101);
+    s.companyLot(1);
+    s.carcassInLot(1, 1, 1, 101);
 
     open(6);
     for (int pass = 1; pass <= 2; ++pass) {
@@ -477,9 +418,9 @@ TEST_F(Layouts, CaptionFollowsBandModeAndAChamberWithoutRowsPrintsABlankTotal)
 {
     // Company 2 (line 20): band B in chamber 2 joins band A's row in chamber 1,
     // so chamber 2 has no carcass row of its own.
-    s.carcassOf(1, 600, 2, 1, 101, 102);
-    s.lot(1);
-    s.carcass(2, 1, 1, 110);
+    s.carcass(1, 600, 2, 1, 101, 102);
+    s.companyLot(1);
+    s.carcassInLot(2, 1, 1, 110);
     struct {
         double line;
         int bandMode;
@@ -501,9 +442,9 @@ TEST_F(Layouts, CaptionFollowsBandModeAndAChamberWithoutRowsPrintsABlankTotal)
 
 TEST_F(Layouts, TwoMainRowsOfOneChamberShareThePageWithAListEach)
 {
-    s.lot(1);
-    s.carcass(1, 1, 1, 110);
-    s.carcass(2, 1, 2, 110);
+    s.companyLot(1);
+    s.carcassInLot(1, 1, 1, 110);
+    s.carcassInLot(2, 1, 2, 110);
     for (int hour : {18, 22})
         s.db.insert("HISTORICO_ABERTURA_CAMARA", {{"ID_CAMARA", 110}, {"DATA_ABATE", kDay},
                                                   {"DATA_FECHAMENTO_CAMARA", QDateTime(kDay, QTime(hour, 0))}});

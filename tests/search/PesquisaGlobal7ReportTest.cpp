@@ -1,7 +1,7 @@
 #include "SearchTestSupport.h"
 
-#include "platform/Error.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/Error.h"
 #include "search/C_PesquisaGlobal7Report.h"
 
 #include <QAbstractItemModel>
@@ -16,7 +16,7 @@
 #include <QToolButton>
 
 using namespace r08;
-using namespace r08::search::test;
+using namespace r08::testing;
 
 namespace {
 
@@ -110,8 +110,8 @@ TEST_F(PickList, SearchFindsWhatLikeFindsAndNeverChangesTheStatement)
         f.Open();
         EXPECT_EQ(shown, c.expected) << c.text.toStdString() << " op " << c.op;
         EXPECT_TRUE(visibleAfterSearch) << "a search while showing never closes the window";
-        EXPECT_TRUE(messages.empty()) << c.text.toStdString();
-        messages.clear();
+        EXPECT_TRUE(boxes.messages().empty()) << c.text.toStdString();
+        boxes.clear();
     }
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM DESTINO_ABATE").toInt(), 9);
 }
@@ -240,14 +240,14 @@ TEST_F(PickList, ActivityBoxesFilterAndColourTheRows)
         EXPECT_FALSE(f.vAtualizandoCheck);
 
         QTest::mouseClick(f.chkInativos, Qt::LeftButton);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].kind, forms::MessageKind::Information);
-        EXPECT_EQ(messages[0].text, QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
+        ASSERT_EQ(boxes.messages().size(), 1u);
+        EXPECT_EQ(boxes.messages()[0].kind, forms::MessageKind::Information);
+        EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
         EXPECT_EQ(shownCodes(f), (QStringList{"RUS", "ARG"})) << "the grid keeps its rows";
         EXPECT_FALSE(f.chkAtivos->isChecked());
         EXPECT_FALSE(f.chkInativos->isChecked());
         f.B_LocalizaClick();
-        EXPECT_EQ(messages.size(), 2u);
+        EXPECT_EQ(boxes.messages().size(), 2u);
     });
     f.Open();
     EXPECT_TRUE(f.isHidden());
@@ -377,8 +377,8 @@ TEST_F(PickList, DatabaseErrorDuringASearchLeavesTheWindowUsable)
         ASSERT_GT(f.cdsMain()->recordCount(), 2);
         db.exec("ALTER TABLE DESTINO_ABATE RENAME TO DESTINO_ABATE_FORA");
         f.B_LocalizaClick();
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].kind, forms::MessageKind::Error);
+        ASSERT_EQ(boxes.messages().size(), 1u);
+        EXPECT_EQ(boxes.messages()[0].kind, forms::MessageKind::Error);
         EXPECT_EQ(f.cdsMain()->recordCount(), 0);
         EXPECT_EQ(f.cxGrid1->model()->rowCount(), 0);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -386,7 +386,7 @@ TEST_F(PickList, DatabaseErrorDuringASearchLeavesTheWindowUsable)
 
         db.exec("ALTER TABLE DESTINO_ABATE_FORA RENAME TO DESTINO_ABATE");
         f.B_LocalizaClick();
-        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_EQ(boxes.messages().size(), 1u);
         EXPECT_GT(f.cdsMain()->recordCount(), 2);
         tick(f, 1);
         QTest::mouseClick(f.B_OK, Qt::LeftButton);

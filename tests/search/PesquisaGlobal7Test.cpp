@@ -1,7 +1,7 @@
 #include "SearchTestSupport.h"
 
-#include "platform/Error.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/Error.h"
 #include "search/C_PesquisaGlobal7.h"
 
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include <QToolButton>
 
 using namespace r08;
-using namespace r08::search::test;
+using namespace r08::testing;
 
 namespace {
 
@@ -157,7 +157,7 @@ TEST_F(SingleChoice, ColumnNamesAreExactIdentifiersAndBadRequestsFailClearly)
         EXPECT_EQ(column(f, "código do destino").first(), "ARG");
         clickTitle(f, "DESCRICAO");
         clickTitle(f, "código do destino");
-        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(boxes.messages().empty());
         EXPECT_EQ(column(f, "código do destino").first(), "ARG");
         EXPECT_EQ(f.ComboBox1->currentText(), "código do destino")
             << "a preselection past the list falls back to the first";
@@ -185,9 +185,9 @@ TEST_F(SingleChoice, DatabaseErrorsLeaveTheWindowUsable)
         f.Word_Search->setText("a");
         f.B_LocalizaClick();
         clickTitle(f, "Destino");
-        ASSERT_EQ(messages.size(), 2u);
-        EXPECT_EQ(messages[0].kind, forms::MessageKind::Error);
-        EXPECT_EQ(messages[1].kind, forms::MessageKind::Error);
+        ASSERT_EQ(boxes.messages().size(), 2u);
+        EXPECT_EQ(boxes.messages()[0].kind, forms::MessageKind::Error);
+        EXPECT_EQ(boxes.messages()[1].kind, forms::MessageKind::Error);
         EXPECT_EQ(f.cdsMain()->recordCount(), 0);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_TRUE(f.isVisible());
@@ -195,7 +195,7 @@ TEST_F(SingleChoice, DatabaseErrorsLeaveTheWindowUsable)
         db.exec("ALTER TABLE DESTINO_ABATE_FORA RENAME TO DESTINO_ABATE");
         f.Word_Search->setText("i");
         f.B_LocalizaClick();
-        EXPECT_EQ(messages.size(), 2u);
+        EXPECT_EQ(boxes.messages().size(), 2u);
         EXPECT_EQ(column(f, "Destino"), (QStringList{"ARG", "CHN", "EU", "RUS"}))
             << "the search and the ordering edit the statement left by the failures";
     });

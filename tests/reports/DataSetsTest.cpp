@@ -1,11 +1,11 @@
 #include "platform/data/Connection.h"
 #include "platform/server/EmbeddedServer.h"
-#include "platform/server/Fixture.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_DataSets.h"
 #include "session/U_Global_Library.h"
 #include "session/U_Global_Routines.h"
-#include "tests/reports/MapeamentoFixture.h"
+#include "tests/support/Fixture.h"
 #include "tests/support/FixtureSession.h"
+#include "tests/support/MapeamentoScenario.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 // Small embedded databases for tests of every layer.
 //
-//   r08::server::FixtureBuilder db;   // empty schema, one login, role password set
+//   r08::testing::FixtureBuilder db;   // empty schema, one login, role password set
 //   db.allowCompany(1)
 //     .insert("EMPRESA", {{"CODIGO_EMPRESA", 1}, {"SIF", "1234"}})
 //     .insert("REGISTRO_ABATE", {{"ID_REGISTRO_ABATE", 10}, {"DATA_ABATE", QDate(2026, 3, 2)}});
@@ -23,7 +23,7 @@
 
 struct sqlite3;
 
-namespace r08::server {
+namespace r08::testing {
 
 class FixtureBuilder {
 public:
@@ -65,4 +65,4 @@ private:
     QString m_rolePassword;
 };
 
-} // namespace r08::server
+} // namespace r08::testing

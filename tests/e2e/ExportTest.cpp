@@ -1,6 +1,6 @@
 // The export command end to end: a real process, a real database file, a real
 // PDF read back with pdftotext.
-#include "tests/reports/MapeamentoFixture.h"
+#include "tests/support/MapeamentoScenario.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
