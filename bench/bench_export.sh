@@ -3,22 +3,18 @@
 # line, in band mode (about 6,000 sides). Usage: bench/bench_export.sh [BUILD_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/scripts/lib/demo-database.sh"
 build=${1:-$top/build}
 r08="$build/bin/r08"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export R08_ROLE_PASSWORD=DEMO0ROLE0PASSWORD0R08000000X
+export R08_ROLE_PASSWORD=$R08_DEMO_ROLE_PASSWORD
 
 # The day's animals over all lines; the busiest line (of the band-mode company)
 # gets about 3,000 of them.
 "$r08" demo-db "$work/bench.db" --seed 7 --days 1 --animals 5500 >/dev/null
-read -r day line records < <(sqlite3 -separator ' ' "$work/bench.db" "
-  SELECT substr(R.DATA_ABATE, 1, 10), OC.ID_LINHA_PRODUCAO, COUNT(*)
-    FROM REGISTRO_ABATE R
-    JOIN LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
-    JOIN ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
-   GROUP BY 1, 2 ORDER BY COUNT(*) DESC LIMIT 1;")
-printf 'SERVER NAME=sqlite:%s\r\nUSER NAME=DEMO\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1\r\n' "$work/bench.db" > "$work/settings.txt"
+read -r day line records < <(busiest_day "$work/bench.db")
+write_settings "$work/bench.db" "$work/settings.txt"
 echo "day $day, line $line: $records animals"
 
 for version in 6 8; do

@@ -1,6 +1,7 @@
 #include "forms/C_Print_Form7.h"
 
 #include "forms/MessageBox.h"
+#include "platform/ScopeGuard.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -94,17 +95,13 @@ void TCF_Print_Form7::guarded(const ClickHandler& handler, QObject* sender)
     if (BotaoClicado)
         return;
     BotaoClicado = true;
-    QPointer<TCF_Print_Form7> self(this);
-    try {
-        if (handler)
-            handler(sender);
-    } catch (...) {
+    // Cleared however the handler ends, unless it took the window with it.
+    const ScopeExit done([self = QPointer<TCF_Print_Form7>(this)] {
         if (self)
-            BotaoClicado = false;
-        throw;
-    }
-    if (self)
-        BotaoClicado = false;
+            self->BotaoClicado = false;
+    });
+    if (handler)
+        handler(sender);
 }
 
 } // namespace r08::forms

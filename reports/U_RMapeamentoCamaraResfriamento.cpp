@@ -136,7 +136,7 @@ void DateEdit::clearDate()
     setDate(minimumDate());
 }
 
-TF_RMapeamentoCamaraResfriamento::TF_RMapeamentoCamaraResfriamento(std::unique_ptr<MapeamentoRun> run,
+MapeamentoWindow::MapeamentoWindow(std::unique_ptr<MapeamentoRun> run,
                                                                    TF_PesquisaGlobal7Report* search, QWidget* owner)
     : forms::TCF_Print_Form7(owner)
     , m_run(std::move(run))
@@ -200,7 +200,7 @@ TF_RMapeamentoCamaraResfriamento::TF_RMapeamentoCamaraResfriamento(std::unique_p
         m->installEventFilter(this);
 }
 
-TF_RMapeamentoCamaraResfriamento::~TF_RMapeamentoCamaraResfriamento()
+MapeamentoWindow::~MapeamentoWindow()
 {
     // The controls outlive this part of the window: nothing of theirs may reach
     // the data sets while the window comes down.
@@ -208,7 +208,7 @@ TF_RMapeamentoCamaraResfriamento::~TF_RMapeamentoCamaraResfriamento()
         child->disconnect(this);
 }
 
-bool TF_RMapeamentoCamaraResfriamento::eventFilter(QObject* watched, QEvent* event)
+bool MapeamentoWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const bool isMemo = watched == edtDestinos || watched == edtLote || watched == edtCamara;
     if (isMemo && event->type() == QEvent::KeyPress) {
@@ -238,7 +238,7 @@ bool TF_RMapeamentoCamaraResfriamento::eventFilter(QObject* watched, QEvent* eve
     return forms::TCF_Print_Form7::eventFilter(watched, event);
 }
 
-void TF_RMapeamentoCamaraResfriamento::showEvent(QShowEvent* event)
+void MapeamentoWindow::showEvent(QShowEvent* event)
 {
     forms::TCF_Print_Form7::showEvent(event);
     if (!m_shown) {
@@ -247,7 +247,7 @@ void TF_RMapeamentoCamaraResfriamento::showEvent(QShowEvent* event)
     }
 }
 
-void TF_RMapeamentoCamaraResfriamento::FormShow(QObject*)
+void MapeamentoWindow::FormShow(QObject*)
 {
     cxDateEditDataAbate->setDate(QDate::currentDate());
     m_run->start();
@@ -261,61 +261,61 @@ void TF_RMapeamentoCamaraResfriamento::FormShow(QObject*)
     DBLookupComboBoxLinha->setCurrentIndex(lines.isEmpty() ? -1 : 0);
 }
 
-void TF_RMapeamentoCamaraResfriamento::DBLookupComboBoxLinhaCloseUp(QObject*)
+void MapeamentoWindow::DBLookupComboBoxLinhaCloseUp(QObject*)
 {
     m_run->lineChosen();
 }
 
-void TF_RMapeamentoCamaraResfriamento::moveLinesCursorToSelection()
+void MapeamentoWindow::moveLinesCursorToSelection()
 {
     m_run->selectLineRow(DBLookupComboBoxLinha->currentIndex());
 }
 
-double TF_RMapeamentoCamaraResfriamento::lineKey() const
+double MapeamentoWindow::lineKey() const
 {
     const QVariant key = DBLookupComboBoxLinha->currentData();
     return key.isValid() ? key.toDouble() : 0.0;
 }
 
-QStringList TF_RMapeamentoCamaraResfriamento::countedLines(const QPlainTextEdit* memo)
+QStringList MapeamentoWindow::countedLines(const QPlainTextEdit* memo)
 {
     return MapeamentoRun::countedLines(memo->toPlainText().split(QLatin1Char('\n')));
 }
 
-void TF_RMapeamentoCamaraResfriamento::edtDestinosExit(QObject*)
+void MapeamentoWindow::edtDestinosExit(QObject*)
 {
     lblDestinos->setText(edtDestinos->toPlainText().trimmed().isEmpty() ? kAll : QString());
 }
 
-void TF_RMapeamentoCamaraResfriamento::edtLoteExit(QObject*)
+void MapeamentoWindow::edtLoteExit(QObject*)
 {
     txtLote->setText(edtLote->toPlainText().trimmed().isEmpty() ? kAllLots : QString());
 }
 
-void TF_RMapeamentoCamaraResfriamento::edtCamaraExit(QObject*)
+void MapeamentoWindow::edtCamaraExit(QObject*)
 {
     txtCamara->setText(edtCamara->toPlainText().trimmed().isEmpty() ? kAll : QString());
 }
 
-void TF_RMapeamentoCamaraResfriamento::edtDestinosKeyDown(QObject*, int key, Qt::KeyboardModifiers)
+void MapeamentoWindow::edtDestinosKeyDown(QObject*, int key, Qt::KeyboardModifiers)
 {
     if (key == kKeyF3)
         b_pesquisaDestinoClick(b_pesquisaDestino);
 }
 
-void TF_RMapeamentoCamaraResfriamento::edtLoteKeyDown(QObject*, int key, Qt::KeyboardModifiers)
+void MapeamentoWindow::edtLoteKeyDown(QObject*, int key, Qt::KeyboardModifiers)
 {
     if (key == kKeyF3)
         btnLoteClick(btnLote);
 }
 
-void TF_RMapeamentoCamaraResfriamento::edtCamaraKeyDown(QObject*, int key, Qt::KeyboardModifiers)
+void MapeamentoWindow::edtCamaraKeyDown(QObject*, int key, Qt::KeyboardModifiers)
 {
     if (key == kKeyF3)
         btnCamaraClick(btnCamara);
 }
 
-void TF_RMapeamentoCamaraResfriamento::pick(QPlainTextEdit* memo, int key, const QString& sql)
+void MapeamentoWindow::pick(QPlainTextEdit* memo, int key, const QString& sql)
 {
     m_run->stagePick(key, memo->toPlainText().split(QLatin1Char('\n')));
     if (!m_search)
@@ -336,17 +336,17 @@ void TF_RMapeamentoCamaraResfriamento::pick(QPlainTextEdit* memo, int key, const
         edtCamaraExit(memo);
 }
 
-void TF_RMapeamentoCamaraResfriamento::b_pesquisaDestinoClick(QObject*)
+void MapeamentoWindow::b_pesquisaDestinoClick(QObject*)
 {
     pick(edtDestinos, 3, m_run->destinationPickSql());
 }
 
-void TF_RMapeamentoCamaraResfriamento::btnCamaraClick(QObject*)
+void MapeamentoWindow::btnCamaraClick(QObject*)
 {
     pick(edtCamara, 1, m_run->chamberPickSql(cxDateEditDataAbate->dateOrNull()));
 }
 
-void TF_RMapeamentoCamaraResfriamento::btnLoteClick(QObject*)
+void MapeamentoWindow::btnLoteClick(QObject*)
 {
     if (!cxDateEditDataAbate->hasDate()) {
         forms::showMessage(forms::MessageKind::Warning,
@@ -356,7 +356,7 @@ void TF_RMapeamentoCamaraResfriamento::btnLoteClick(QObject*)
     pick(edtLote, 4, m_run->lotPickSql(cxDateEditDataAbate->dateOrNull()));
 }
 
-void TF_RMapeamentoCamaraResfriamento::B_VisualizaClick(QObject* sender)
+void MapeamentoWindow::B_VisualizaClick(QObject* sender)
 {
     forms::TCF_Print_Form7::B_VisualizaClick(sender);
     if (!prepareRun())
@@ -370,7 +370,7 @@ void TF_RMapeamentoCamaraResfriamento::B_VisualizaClick(QObject* sender)
     preview->Execute(ppRel());
 }
 
-MapeamentoRequest TF_RMapeamentoCamaraResfriamento::request() const
+MapeamentoRequest MapeamentoWindow::request() const
 {
     MapeamentoRequest r;
     r.lineId = lineKey();
@@ -383,7 +383,7 @@ MapeamentoRequest TF_RMapeamentoCamaraResfriamento::request() const
     return r;
 }
 
-bool TF_RMapeamentoCamaraResfriamento::prepareRun()
+bool MapeamentoWindow::prepareRun()
 {
     const bool found = m_run->prepare(request());
     if (!found)
@@ -394,7 +394,7 @@ bool TF_RMapeamentoCamaraResfriamento::prepareRun()
 TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(data::Connection& connection,
                                                                        TF_PesquisaGlobal7Report* search,
                                                                        QWidget* owner)
-    : TF_RMapeamentoCamaraResfriamento(std::make_unique<MapeamentoRunV6>(connection), search, owner)
+    : MapeamentoWindow(std::make_unique<MapeamentoRunV6>(connection), search, owner)
 {
     setObjectName(QStringLiteral("F_RMapeamentoCamaraResfriamentoV6"));
 }
@@ -402,7 +402,7 @@ TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(data::Con
 TF_RMapeamentoCamaraResfriamentoV8::TF_RMapeamentoCamaraResfriamentoV8(data::Connection& connection,
                                                                        TF_PesquisaGlobal7Report* search,
                                                                        QWidget* owner)
-    : TF_RMapeamentoCamaraResfriamento(std::make_unique<MapeamentoRunV8>(connection), search, owner)
+    : MapeamentoWindow(std::make_unique<MapeamentoRunV8>(connection), search, owner)
 {
     setObjectName(QStringLiteral("F_RMapeamentoCamaraResfriamentoV8"));
 }

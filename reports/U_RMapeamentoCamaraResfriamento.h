@@ -47,10 +47,10 @@ protected:
 // destination, lot and chamber lists, two display options; preview or print.
 // The report itself is the window's run; the window turns its controls into
 // the run's request.
-class TF_RMapeamentoCamaraResfriamento : public forms::TCF_Print_Form7 {
+class MapeamentoWindow : public forms::TCF_Print_Form7 {
     Q_OBJECT
 public:
-    ~TF_RMapeamentoCamaraResfriamento() override;
+    ~MapeamentoWindow() override;
 
     int version() const { return m_run->version(); }
 
@@ -108,7 +108,7 @@ public:
 protected:
     // The window of a version's run; picks go through `search`, the module's
     // multi-choice pick-list window.
-    TF_RMapeamentoCamaraResfriamento(std::unique_ptr<MapeamentoRun> run, TF_PesquisaGlobal7Report* search,
+    MapeamentoWindow(std::unique_ptr<MapeamentoRun> run, TF_PesquisaGlobal7Report* search,
                                      QWidget* owner);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -123,14 +123,14 @@ private:
     bool m_shown = false;
 };
 
-class TF_RMapeamentoCamaraResfriamentoV6 : public TF_RMapeamentoCamaraResfriamento {
+class TF_RMapeamentoCamaraResfriamentoV6 : public MapeamentoWindow {
     Q_OBJECT
 public:
     TF_RMapeamentoCamaraResfriamentoV6(data::Connection& connection, TF_PesquisaGlobal7Report* search,
                                        QWidget* owner = nullptr);
 };
 
-class TF_RMapeamentoCamaraResfriamentoV8 : public TF_RMapeamentoCamaraResfriamento {
+class TF_RMapeamentoCamaraResfriamentoV8 : public MapeamentoWindow {
     Q_OBJECT
 public:
     TF_RMapeamentoCamaraResfriamentoV8(data::Connection& connection, TF_PesquisaGlobal7Report* search,

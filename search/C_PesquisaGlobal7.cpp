@@ -2,6 +2,7 @@
 
 #include "forms/MessageBox.h"
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/ClientDataSetModel.h"
 #include "platform/data/Query.h"
@@ -147,7 +148,9 @@ void TF_PesquisaGlobal7::afterOpen()
 
 void TF_PesquisaGlobal7::reopen(const QStringList& lines, bool bindSearchValue)
 {
-    try {
+    {
+        // The failed statement stays; the next search or ordering edits it again.
+        const OnFailure closeGrid([this] { m_cdsMain->close(); });
         search::WaitCursor wait;
         m_cdsMain->close();
         m_query->setSql(lines);
@@ -160,10 +163,6 @@ void TF_PesquisaGlobal7::reopen(const QStringList& lines, bool bindSearchValue)
             }
         }
         m_cdsMain->open();
-    } catch (...) {
-        // The failed statement stays; the next search or ordering edits it again.
-        m_cdsMain->close();
-        throw;
     }
     afterOpen();
 }
@@ -177,51 +176,46 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int ResultField, int Defau
         m_query.reset();
     };
     QVariant chosen;
-    try {
-        m_cdsMain->close();
-        m_hasSearch = false;
-        m_query = std::make_unique<data::Query>(mainConnection());
-        m_cdsMain->setProvider(m_query.get());
-        m_model->setColumns({}); // titles come from this request's result
+    const ScopeExit released(release);
+    m_cdsMain->close();
+    m_hasSearch = false;
+    m_query = std::make_unique<data::Query>(mainConnection());
+    m_cdsMain->setProvider(m_query.get());
+    m_model->setColumns({}); // titles come from this request's result
 
-        QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), search::whereMarker(),
-                             search::orderByMarker()};
-        if (!OrderField.isEmpty())
-            lines << QStringLiteral("ORDER BY ") + search::quoteIdentifier(OrderField.trimmed());
-        reopen(lines, false);
+    QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), search::whereMarker(),
+                         search::orderByMarker()};
+    if (!OrderField.isEmpty())
+        lines << QStringLiteral("ORDER BY ") + search::quoteIdentifier(OrderField.trimmed());
+    reopen(lines, false);
 
-        if (ResultField < 1 || ResultField > m_cdsMain->fieldCount())
-            throw Error(QStringLiteral("A coluna de resultado %1 não existe na pesquisa.").arg(ResultField));
+    if (ResultField < 1 || ResultField > m_cdsMain->fieldCount())
+        throw Error(QStringLiteral("A coluna de resultado %1 não existe na pesquisa.").arg(ResultField));
 
-        if (Style == pgWordSearch) {
-            B_Localiza->setVisible(true);
-            Panel1->setVisible(true);
-            mnuLocalizar->setEnabled(true);
-            ComboBox1->clear();
-            ComboBox1->addItems(m_cdsMain->fieldNames());
-            // A preselection past the end of its list falls back to the first item.
-            ComboBox1->setCurrentIndex(DefaultField >= 1 && DefaultField <= ComboBox1->count() ? DefaultField - 1
-                                                                                               : 0);
-            for (int i = ComboBox1->count() - 1; i >= 0; --i)
-                if (isRowId(ComboBox1->itemText(i)))
-                    ComboBox1->removeItem(i);
-            ComboBox2->setCurrentIndex(
-                DefaultOperator >= 1 && DefaultOperator <= ComboBox2->count() ? DefaultOperator - 1 : 0);
-            m_focusSearchBox = true;
-        } else {
-            B_Localiza->setVisible(false);
-            Panel1->setVisible(false);
-            mnuLocalizar->setEnabled(false);
-            m_focusSearchBox = false;
-        }
-
-        if (exec() == QDialog::Accepted && m_cdsMain->isOpen() && !m_cdsMain->isEmpty())
-            chosen = m_cdsMain->currentValue(ResultField - 1);
-    } catch (...) {
-        release();
-        throw;
+    if (Style == pgWordSearch) {
+        B_Localiza->setVisible(true);
+        Panel1->setVisible(true);
+        mnuLocalizar->setEnabled(true);
+        ComboBox1->clear();
+        ComboBox1->addItems(m_cdsMain->fieldNames());
+        // A preselection past the end of its list falls back to the first item.
+        ComboBox1->setCurrentIndex(DefaultField >= 1 && DefaultField <= ComboBox1->count() ? DefaultField - 1
+                                                                                           : 0);
+        for (int i = ComboBox1->count() - 1; i >= 0; --i)
+            if (isRowId(ComboBox1->itemText(i)))
+                ComboBox1->removeItem(i);
+        ComboBox2->setCurrentIndex(
+            DefaultOperator >= 1 && DefaultOperator <= ComboBox2->count() ? DefaultOperator - 1 : 0);
+        m_focusSearchBox = true;
+    } else {
+        B_Localiza->setVisible(false);
+        Panel1->setVisible(false);
+        mnuLocalizar->setEnabled(false);
+        m_focusSearchBox = false;
     }
-    release();
+
+    if (exec() == QDialog::Accepted && m_cdsMain->isOpen() && !m_cdsMain->isEmpty())
+        chosen = m_cdsMain->currentValue(ResultField - 1);
     return chosen;
 }
 

@@ -2,6 +2,7 @@
 
 #include "forms/MessageBox.h"
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/ClientDataSetModel.h"
 #include "platform/data/Query.h"
@@ -104,14 +105,14 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
         QStringLiteral("cxGrid1DBTableView1Column7"), QStringLiteral("cxGrid1DBTableView1Column8"),
         QStringLiteral("cxGrid1DBTableView1Column9"), QStringLiteral("cxGrid1DBTableView1Column10"),
         QStringLiteral("grdAtivo")};
-    TGridColumn** slotMembers[] = {&grdColunSelecionado,        &cxGrid1DBTableView1Column2,
+    GridColumnSlot** slotMembers[] = {&grdColunSelecionado,        &cxGrid1DBTableView1Column2,
                                    &cxGrid1DBTableView1Column3, &cxGrid1DBTableView1Column4,
                                    &cxGrid1DBTableView1Column5, &cxGrid1DBTableView1Column6,
                                    &cxGrid1DBTableView1Column7, &cxGrid1DBTableView1Column8,
                                    &cxGrid1DBTableView1Column9, &cxGrid1DBTableView1Column10,
                                    &grdAtivo};
     for (int i = 0; i < slotNames.size(); ++i)
-        *slotMembers[i] = new TGridColumn(slotNames.at(i), cxGrid1);
+        *slotMembers[i] = new GridColumnSlot(slotNames.at(i), cxGrid1);
     grdAtivo->visible = false;
 
     pnlMultiplasSelecao = new QFrame(this);
@@ -199,7 +200,7 @@ void TF_PesquisaGlobal7Report::LimpaParametros()
     parametrosPesquisa = TParametrosPesquisa{};
 }
 
-QList<TGridColumn*> TF_PesquisaGlobal7Report::columnSlots() const
+QList<GridColumnSlot*> TF_PesquisaGlobal7Report::columnSlots() const
 {
     return {grdColunSelecionado,        cxGrid1DBTableView1Column2, cxGrid1DBTableView1Column3,
             cxGrid1DBTableView1Column4, cxGrid1DBTableView1Column5, cxGrid1DBTableView1Column6,
@@ -272,7 +273,9 @@ TF_PesquisaGlobal7Report::SearchOutcome TF_PesquisaGlobal7Report::search()
         return SearchOutcome::Stop;
     }
 
-    try {
+    {
+        // The window stays usable: an empty grid, and the next search starts from the base.
+        const OnFailure closeGrid([this] { m_cdsMain->close(); });
         search::WaitCursor wait;
         MontaSqlBase();
 
@@ -299,10 +302,6 @@ TF_PesquisaGlobal7Report::SearchOutcome TF_PesquisaGlobal7Report::search()
         else
             value.setString(m_conditionValue);
         m_cdsMain->open();
-    } catch (...) {
-        // The window stays usable: an empty grid, and the next search starts from the base.
-        m_cdsMain->close();
-        throw;
     }
     refreshGrid();
 
@@ -375,8 +374,8 @@ void TF_PesquisaGlobal7Report::setTicks(Tick tick)
 void TF_PesquisaGlobal7Report::bindSlots()
 {
     const bool multi = parametrosPesquisa.utilizaMultiplasSelecao;
-    const QList<TGridColumn*> all = columnSlots();
-    for (TGridColumn* s : all)
+    const QList<GridColumnSlot*> all = columnSlots();
+    for (GridColumnSlot* s : all)
         s->resultColumn = -1;
     const int count = m_cdsMain->fieldCount();
     for (int k = 1; k <= count; ++k) {
@@ -393,7 +392,7 @@ void TF_PesquisaGlobal7Report::applySlots()
     const int count = m_model->columnCount();
     for (int c = 0; c < count; ++c) {
         bool shown = false;
-        for (TGridColumn* s : columnSlots())
+        for (GridColumnSlot* s : columnSlots())
             if (s->resultColumn == c && s->visible)
                 shown = true;
         cxGrid1->setColumnHidden(c, !shown);
@@ -425,71 +424,68 @@ void TF_PesquisaGlobal7Report::sizeColumns(int shownNames)
 std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
 {
     std::optional<QStringList> chosen;
-    try {
-        TParametrosPesquisa& p = parametrosPesquisa;
-        const bool multi = p.utilizaMultiplasSelecao;
-        pnlMultiplasSelecao->setVisible(multi);
-        grdColunSelecionado->visible = multi;
-
-        if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(QLatin1String("ATIVO")))
-            p.nomeCampoAtivo = QStringLiteral("ATIVO");
-        pnlAtivo->setVisible(!p.nomeCampoAtivo.isEmpty());
-
-        for (TGridColumn* s : columnSlots())
-            s->resultColumn = -1;
-        m_shownNames = 0;
-        m_query = std::make_unique<data::Query>(mainConnection());
-        m_cdsMain->setProvider(m_query.get());
-        m_model->setCheckField(QString());
-        m_model->setColumns({}); // titles come from this request's result
-        MontaSqlBase();
-        if (multi && m_cdsMain->fieldIndex(selField) >= 0)
-            m_model->setCheckField(m_cdsMain->fieldNames().at(m_cdsMain->fieldIndex(selField)));
-
-        B_Localiza->setVisible(true);
-        Panel1->setVisible(true);
-        mnuLocalizar->setEnabled(true);
-
-        const QStringList names = m_cdsMain->fieldNames();
-        ComboBox1->clear();
-        ComboBox1->addItems(names);
-        bindSlots();
-
-        const int activity = activityColumn();
-        if (activity >= 0)
-            ComboBox1->removeItem(activity);
-        const int n = ComboBox1->count();
-        for (int slot = 1; slot <= 9; ++slot)
-            columnSlots().at(slot)->visible = multi ? slot <= n - 1 : slot <= n;
-        m_shownNames = n;
-        refreshGrid();
-
-        if (multi) {
-            const int sel = ComboBox1->findText(names.value(m_cdsMain->fieldIndex(selField)));
-            if (m_cdsMain->fieldIndex(selField) >= 0 && sel >= 0)
-                ComboBox1->removeItem(sel);
-        }
-
-        // A preselection past the end of its list falls back to the first item.
-        const int field = p.DefaultField.toInt() - 1;
-        ComboBox1->setCurrentIndex(field >= 0 && field < ComboBox1->count() ? field : 0);
-        const int op = p.DefaultOperator.toInt() - 1;
-        ComboBox2->setCurrentIndex(op >= 0 && op < ComboBox2->count() ? op : 0);
-
-        if (exec() == QDialog::Accepted) {
-            chosen = result();
-            LimpaParametros();
-        }
-    } catch (...) {
+    // The request's statement goes with the request, whatever happens; a
+    // failure also forgets the request's parameters.
+    const ScopeExit released([this] {
         m_cdsMain->close();
         m_cdsMain->setProvider(nullptr);
         m_query.reset();
-        LimpaParametros();
-        throw;
+    });
+    const OnFailure forgotten([this] { LimpaParametros(); });
+    TParametrosPesquisa& p = parametrosPesquisa;
+    const bool multi = p.utilizaMultiplasSelecao;
+    pnlMultiplasSelecao->setVisible(multi);
+    grdColunSelecionado->visible = multi;
+
+    if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(QLatin1String("ATIVO")))
+        p.nomeCampoAtivo = QStringLiteral("ATIVO");
+    pnlAtivo->setVisible(!p.nomeCampoAtivo.isEmpty());
+
+    for (GridColumnSlot* s : columnSlots())
+        s->resultColumn = -1;
+    m_shownNames = 0;
+    m_query = std::make_unique<data::Query>(mainConnection());
+    m_cdsMain->setProvider(m_query.get());
+    m_model->setCheckField(QString());
+    m_model->setColumns({}); // titles come from this request's result
+    MontaSqlBase();
+    if (multi && m_cdsMain->fieldIndex(selField) >= 0)
+        m_model->setCheckField(m_cdsMain->fieldNames().at(m_cdsMain->fieldIndex(selField)));
+
+    B_Localiza->setVisible(true);
+    Panel1->setVisible(true);
+    mnuLocalizar->setEnabled(true);
+
+    const QStringList names = m_cdsMain->fieldNames();
+    ComboBox1->clear();
+    ComboBox1->addItems(names);
+    bindSlots();
+
+    const int activity = activityColumn();
+    if (activity >= 0)
+        ComboBox1->removeItem(activity);
+    const int n = ComboBox1->count();
+    for (int slot = 1; slot <= 9; ++slot)
+        columnSlots().at(slot)->visible = multi ? slot <= n - 1 : slot <= n;
+    m_shownNames = n;
+    refreshGrid();
+
+    if (multi) {
+        const int sel = ComboBox1->findText(names.value(m_cdsMain->fieldIndex(selField)));
+        if (m_cdsMain->fieldIndex(selField) >= 0 && sel >= 0)
+            ComboBox1->removeItem(sel);
     }
-    m_cdsMain->close();
-    m_cdsMain->setProvider(nullptr);
-    m_query.reset();
+
+    // A preselection past the end of its list falls back to the first item.
+    const int field = p.DefaultField.toInt() - 1;
+    ComboBox1->setCurrentIndex(field >= 0 && field < ComboBox1->count() ? field : 0);
+    const int op = p.DefaultOperator.toInt() - 1;
+    ComboBox2->setCurrentIndex(op >= 0 && op < ComboBox2->count() ? op : 0);
+
+    if (exec() == QDialog::Accepted) {
+        chosen = result();
+        LimpaParametros();
+    }
     return chosen;
 }
 

@@ -43,10 +43,10 @@ struct TParametrosPesquisa {
 };
 
 // One of the grid's predefined columns, bound to a result column by position.
-class TGridColumn : public QObject {
+class GridColumnSlot : public QObject {
     Q_OBJECT
 public:
-    TGridColumn(const QString& name, QObject* parent) : QObject(parent) { setObjectName(name); }
+    GridColumnSlot(const QString& name, QObject* parent) : QObject(parent) { setObjectName(name); }
     int resultColumn = -1; // 0-based column of the result, -1 when unbound
     bool visible = true;
 };
@@ -98,17 +98,17 @@ public:
     QCheckBox* chkInativos = nullptr;
     // Grid and its column slots
     QTableView* cxGrid1 = nullptr;
-    TGridColumn* grdColunSelecionado = nullptr;
-    TGridColumn* cxGrid1DBTableView1Column2 = nullptr;
-    TGridColumn* cxGrid1DBTableView1Column3 = nullptr;
-    TGridColumn* cxGrid1DBTableView1Column4 = nullptr;
-    TGridColumn* cxGrid1DBTableView1Column5 = nullptr;
-    TGridColumn* cxGrid1DBTableView1Column6 = nullptr;
-    TGridColumn* cxGrid1DBTableView1Column7 = nullptr;
-    TGridColumn* cxGrid1DBTableView1Column8 = nullptr;
-    TGridColumn* cxGrid1DBTableView1Column9 = nullptr;
-    TGridColumn* cxGrid1DBTableView1Column10 = nullptr;
-    TGridColumn* grdAtivo = nullptr;
+    GridColumnSlot* grdColunSelecionado = nullptr;
+    GridColumnSlot* cxGrid1DBTableView1Column2 = nullptr;
+    GridColumnSlot* cxGrid1DBTableView1Column3 = nullptr;
+    GridColumnSlot* cxGrid1DBTableView1Column4 = nullptr;
+    GridColumnSlot* cxGrid1DBTableView1Column5 = nullptr;
+    GridColumnSlot* cxGrid1DBTableView1Column6 = nullptr;
+    GridColumnSlot* cxGrid1DBTableView1Column7 = nullptr;
+    GridColumnSlot* cxGrid1DBTableView1Column8 = nullptr;
+    GridColumnSlot* cxGrid1DBTableView1Column9 = nullptr;
+    GridColumnSlot* cxGrid1DBTableView1Column10 = nullptr;
+    GridColumnSlot* grdAtivo = nullptr;
     // Selection bar
     QFrame* pnlMultiplasSelecao = nullptr;
     QToolButton* btnSelecionarTodos = nullptr;
@@ -146,7 +146,7 @@ private:
     void sizeColumns(int shownNames);
     void refreshGrid();
     QStringList result() const;
-    QList<TGridColumn*> columnSlots() const;
+    QList<GridColumnSlot*> columnSlots() const;
     int activityColumn() const;
     bool activityFilterInUse() const;
     bool rowIsActive(int row) const;

@@ -1,6 +1,7 @@
 #include "platform/data/ClientDataSet.h"
 
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "platform/data/Query.h"
 
 #include <QLocale>
@@ -242,7 +243,14 @@ void ClientDataSet::setRows(RowSet rows)
             m_data.rows[r].resize(width);
     }
     m_open = true;
-    try {
+    {
+        // Fields that are not there leave the data set closed.
+        const OnFailure closeAgain([this] {
+            m_open = false;
+            m_order.clear();
+            m_lo = m_hi = 0;
+            emit rowsChanged();
+        });
         m_indexColumns = resolveFields(splitNames(m_indexFieldNames));
         if (m_master) {
             if (m_indexColumns.size() >= m_masterFields.size())
@@ -254,12 +262,6 @@ void ClientDataSet::setRows(RowSet rows)
         } else {
             m_linkColumns.clear();
         }
-    } catch (...) {
-        m_open = false;
-        m_order.clear();
-        m_lo = m_hi = 0;
-        emit rowsChanged();
-        throw;
     }
     m_sortColumns = m_linkColumns;
     for (int c : std::as_const(m_indexColumns)) {

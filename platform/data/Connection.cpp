@@ -1,6 +1,7 @@
 #include "platform/data/Connection.h"
 
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "platform/data/Connection_p.h"
 #include "platform/data/SqliteFunctions_p.h"
 #include "platform/data/EmbeddedDatabase.h"
@@ -228,13 +229,8 @@ void Connection::open()
     if (d->afterConnect) {
         // A connection lost during the steps is not reopened from within them.
         d->opening = true;
-        try {
-            d->afterConnect(*this);
-        } catch (...) {
-            d->opening = false;
-            throw;
-        }
-        d->opening = false;
+        const ScopeExit opened([this] { d->opening = false; });
+        d->afterConnect(*this);
     }
 }
 

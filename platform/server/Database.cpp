@@ -1,6 +1,7 @@
 #include "platform/server/Database.h"
 
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "platform/server/Schema.h"
 
 #include <QFile>
@@ -56,7 +57,8 @@ void createDatabaseFile(const QString& path, const Credentials& credentials, int
         temporary = reserve.fileName();
     }
     QFile::remove(temporary); // SQLite creates it afresh
-    try {
+    {
+        const OnFailure removeWorkFile([&temporary] { QFile::remove(temporary); });
         RawConnection connection(temporary, true);
         sqlite3* db = connection.handle();
         execute(db, QStringLiteral("BEGIN"));
@@ -66,9 +68,6 @@ void createDatabaseFile(const QString& path, const Credentials& credentials, int
         if (fill)
             fill(db);
         execute(db, QStringLiteral("COMMIT"));
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
     }
     // rename replaces the target in one step, so a reader never sees half a
     // file; without leave to overwrite, a file that appeared meanwhile stays

@@ -1,6 +1,7 @@
 #include "platform/server/EmbeddedServer.h"
 
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "platform/server/PasswordHash.h"
 #include "platform/server/Routines_p.h"
 #include "platform/server/Schema.h"
@@ -101,14 +102,10 @@ void attach(sqlite3* db, const QString& userName, const QString& password)
     // Before the functions: they keep an earlier state of this connection
     // alive until they are replaced, so the callback never sees a freed one.
     detail::watchStatements(db, state.get());
-    try {
-        detail::registerOracleFunctions(db, state);
-        detail::registerModuleRoutines(db, state);
-        execute(db, QString::fromUtf8(kConnectionObjects));
-    } catch (...) {
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
-        throw;
-    }
+    const OnFailure unwatch([db] { sqlite3_trace_v2(db, 0, nullptr, nullptr); });
+    detail::registerOracleFunctions(db, state);
+    detail::registerModuleRoutines(db, state);
+    execute(db, QString::fromUtf8(kConnectionObjects));
 }
 
 namespace detail {

@@ -1,6 +1,7 @@
 #include "platform/server/Schema.h"
 
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "platform/server/PasswordHash.h"
 
 #include <sqlite3.h>
@@ -218,16 +219,13 @@ void execute(sqlite3* db, const QString& sql)
 void createSchema(sqlite3* db)
 {
     execute(db, QStringLiteral("SAVEPOINT create_schema"));
-    try {
-        execute(db, QString::fromUtf8(kSchema));
-        execute(db, QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
-                        .arg(kApplicationId)
-                        .arg(kSchemaVersion));
-        execute(db, QStringLiteral("RELEASE create_schema"));
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK TO create_schema; RELEASE create_schema", nullptr, nullptr, nullptr);
-        throw;
-    }
+    const OnFailure rollback(
+        [db] { sqlite3_exec(db, "ROLLBACK TO create_schema; RELEASE create_schema", nullptr, nullptr, nullptr); });
+    execute(db, QString::fromUtf8(kSchema));
+    execute(db, QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
+                    .arg(kApplicationId)
+                    .arg(kSchemaVersion));
+    execute(db, QStringLiteral("RELEASE create_schema"));
 }
 
 void addUser(sqlite3* db, const QString& user, const QString& password, int hashIterations)

@@ -4,7 +4,8 @@
 #
 # Each rule names a folder (the longest matching prefix of a file's path wins)
 # and the folders its files may include (separated by commas), besides their
-# own folder and platform/Error.h. "*" allows anything.
+# own folder and the common ground directly in platform/ (Error.h,
+# ScopeGuard.h). "*" allows anything.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -100,7 +101,7 @@ file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
 set(violations "")
 foreach(file IN LISTS sources)
   folder_of("${file}" folder)
-  if(folder STREQUAL "" OR file STREQUAL "platform/Error.h")
+  if(folder STREQUAL "" OR file MATCHES "^platform/[^/]*$")
     continue()
   endif()
   allowed_of("${folder}" allowed)
@@ -110,7 +111,7 @@ foreach(file IN LISTS sources)
   file(STRINGS "${SOURCE_DIR}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" target "${line}")
-    if(NOT target MATCHES "/" OR target STREQUAL "platform/Error.h")
+    if(NOT target MATCHES "/" OR target MATCHES "^platform/[^/]*$")
       continue()
     endif()
     folder_of("${target}" target_folder)

@@ -58,7 +58,7 @@ protected:
         session.reset();
     }
 
-    TF_RMapeamentoCamaraResfriamento& open(int version)
+    MapeamentoWindow& open(int version)
     {
         if (version == 6)
             window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>(mainConnection(), F_PesquisaGlobal7Report);
@@ -90,7 +90,7 @@ protected:
 
     Scenario s;
     std::unique_ptr<r08::testing::FixtureSession> session;
-    std::unique_ptr<TF_RMapeamentoCamaraResfriamento> window;
+    std::unique_ptr<MapeamentoWindow> window;
     r08::testing::MessageRecorder boxes;
     int picksShown = 0;
     QStringList offered;
@@ -211,7 +211,7 @@ TEST_F(RequestWindow, BlankLinesCountAsNothing)
     w.edtDestinos->setPlainText(" \n");
     w.edtDestinosExit(w.edtDestinos);
     EXPECT_EQ(w.lblDestinos->text(), QString("<Todas>"));
-    EXPECT_TRUE(TF_RMapeamentoCamaraResfriamento::countedLines(w.edtLote).isEmpty());
+    EXPECT_TRUE(MapeamentoWindow::countedLines(w.edtLote).isEmpty());
 }
 
 TEST_F(RequestWindow, AnInvalidIntegerStopsTheRunWithItsMessage)

@@ -295,7 +295,7 @@ TEST_F(PickList, ColumnsStretchUpToThreeAndFitTheirContentFromFour)
             EXPECT_EQ(f.ComboBox1->currentText(), "Descrição");
             EXPECT_EQ(f.ComboBox2->currentText(), "Contendo");
 
-            const QList<TGridColumn*> gridSlots = {f.grdColunSelecionado,        f.cxGrid1DBTableView1Column2,
+            const QList<GridColumnSlot*> gridSlots = {f.grdColunSelecionado,        f.cxGrid1DBTableView1Column2,
                                                f.cxGrid1DBTableView1Column3, f.cxGrid1DBTableView1Column4,
                                                f.cxGrid1DBTableView1Column5, f.grdAtivo};
             const int dataColumns = c.searchable.size();
