@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/TextStyle.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -46,17 +48,6 @@ struct Box {
     Length right() const { return left + width; }
     Length bottom() const { return top + height; }
 };
-
-struct Font {
-    QString family = QStringLiteral("Arial");
-    double pointSize = 8;
-    bool bold = false;
-    bool italic = false;
-    bool operator==(const Font&) const = default;
-};
-
-enum class HAlign { Left, Center, Right };
-enum class Wrap { None, Words, AnyCharacter };
 
 class Element {
 public:
