@@ -117,7 +117,8 @@ public:
 };
 
 // Count of the records printed, or sum of a field over them, in the report whose
-// band holds it; started again when resetGroup starts a new group.
+// band holds it; started again when resetGroup starts a new group. The running
+// value belongs to the production walking the report, not to the element.
 class Calc : public TextElement {
 public:
     enum class Op { Count, Sum };
@@ -127,7 +128,6 @@ public:
     DataPipeline* pipeline;
     QString field;
     Group* resetGroup = nullptr;
-    double value = 0;
 };
 
 class Shape : public Element {
