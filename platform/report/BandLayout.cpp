@@ -259,7 +259,7 @@ QString Producer::textOf(const TextElement& t, const Level& l) const
         case SystemValue::Value::PageNumber:
             return QString::number(m_pageNo);
         case SystemValue::Value::PageCaption:
-            return QStringLiteral("Página %1").arg(m_pageNo);
+            return m_main->page.pageCaption.arg(m_pageNo);
         }
         return {};
     }

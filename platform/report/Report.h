@@ -250,6 +250,8 @@ struct PageSetup {
     Length marginRight = 6350;
     Length marginBottom = 6350;
     QString documentName = QStringLiteral("Report");
+    // What a PageCaption system value prints; %1 is the page number.
+    QString pageCaption = QStringLiteral("Página %1");
 
     Length pageWidth() const { return landscape ? paperHeight : paperWidth; }
     Length pageHeight() const { return landscape ? paperWidth : paperHeight; }
