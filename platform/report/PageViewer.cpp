@@ -2,13 +2,12 @@
 
 #include "platform/report/Engine.h"
 #include "platform/report/Page.h"
+#include "platform/report/PrintJob.h"
 #include "platform/report/Renderer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
