@@ -11,14 +11,11 @@
 #include "session/U_Global_Routines.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
-
-#include <filesystem>
 
 namespace r08::reports {
 
@@ -584,25 +581,8 @@ bool TF_RMapeamentoCamaraResfriamento::runToPdf(const QString& fileName)
 {
     if (!prepareRun())
         return false;
-    // Written beside the target and renamed, so no half-written file is left.
-    const QString partial = fileName + QStringLiteral(".part");
-    QFile::remove(partial);
-    try {
-        report::exportPdf(ppRel(), partial);
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
-    }
-    // One step that replaces the earlier file, so that one or the other is
-    // always there whole.
-    std::error_code failed;
-    std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
-                            std::filesystem::path(fileName.toStdU16String()), failed);
-    if (failed) {
-        QFile::remove(partial);
-        throw Error(QStringLiteral("Não foi possível gravar %1: %2.")
-                        .arg(fileName, QString::fromLocal8Bit(failed.message())));
-    }
+    // An earlier file is replaced only by a whole one.
+    report::exportPdf(ppRel(), fileName);
     return true;
 }
 

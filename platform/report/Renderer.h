@@ -37,7 +37,8 @@ QPageLayout pageLayout(const QSizeF& pageMm);
 QImage pageImage(const Document& document, int index, double pixelsPerMm, const QColor& paper = Qt::white);
 
 // Writes all pages to a PDF file (fonts embedded, document name as its title).
-// Throws r08::Error when the file cannot be written.
+// The file is replaced only once written whole: on any failure r08::Error is
+// thrown and an earlier file of that name is left as it was.
 void writePdf(const Document& document, const QString& fileName);
 
 } // namespace r08::report

@@ -5,10 +5,47 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace r08::report;
 using namespace r08::report::test;
+
+namespace {
+
+// Files of this process cannot grow past `bytes` while it lives: writes fail
+// as they would on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int);
+};
+
+QByteArray contents(const QString& fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
 
 TEST(Output, PdfHasThePagesTextEmbeddedFontsAndDocumentName)
 {
@@ -51,4 +88,34 @@ TEST(Output, ScreenImageScalesWithTheZoom)
         EXPECT_EQ(image.pixelColor(int(30 * scale), int(25 * scale)), QColor(Qt::red));
         EXPECT_EQ(image.pixelColor(int(14 * scale), int(25 * scale)), QColor(Qt::white));
     }
+}
+
+TEST(Output, PdfReplacesAnEarlierFileOnlyWhenWrittenWhole)
+{
+    ChamberReport r({{30, 45, 25, 60}, {10}}, 2);
+    Document doc;
+    ASSERT_TRUE(produce(r.report, doc));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("out.pdf"));
+    QFile earlier(file);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier file");
+    earlier.close();
+
+    {
+        const FileSizeLimit full(4096);
+        try {
+            writePdf(doc, file);
+            ADD_FAILURE() << "a PDF larger than the disk allows was reported written";
+        } catch (const r08::Error& e) {
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(contents(file), QByteArray("earlier file"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.pdf")});
+
+    writePdf(doc, file);
+    EXPECT_TRUE(contents(file).startsWith("%PDF-"));
+    EXPECT_TRUE(contents(file).trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.pdf")});
 }
