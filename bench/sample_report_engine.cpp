@@ -2,7 +2,7 @@
 // lots grid, two newspaper columns kept by lot, coloured rows, a summary with
 // legends and a signature block anchored below them) to look at.
 #include "platform/report/MemoryPipeline.h"
-#include "platform/report/Renderer.h"
+#include "platform/report/PdfExport.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "forms/MessageBox.h"
 #include "forms/U_Preview7.h"
 #include "platform/Error.h"
-#include "platform/report/Renderer.h"
+#include "platform/report/PrintJob.h"
 #include "search/C_PesquisaGlobal7Report.h"
 
 #include <QCheckBox>

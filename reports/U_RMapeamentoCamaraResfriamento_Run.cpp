@@ -3,7 +3,7 @@
 #include "platform/Error.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
-#include "platform/report/Renderer.h"
+#include "platform/report/PdfExport.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_Layout.h"
 #include "session/U_Global_Library.h"
 #include "session/U_Global_Routines.h"

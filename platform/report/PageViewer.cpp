@@ -2,13 +2,12 @@
 
 #include "platform/report/Engine.h"
 #include "platform/report/Page.h"
+#include "platform/report/PrintJob.h"
 #include "platform/report/Renderer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -82,7 +81,7 @@ bool PageViewer::produce()
     d->doc = doc;
     d->page = 0;
     d->cachePage = -1;
-    setStatus(this, d->status, QStringLiteral("Gerando o relatório..."));
+    setStatus(this, d->status, tr("Gerando o relatório..."));
     QApplication::setOverrideCursor(Qt::BusyCursor);
     QElapsedTimer tick;
     tick.start();
@@ -99,7 +98,7 @@ bool PageViewer::produce()
             // Show the first page at once, then progress a few times a second.
             if (pages == 1 || tick.elapsed() > 150) {
                 tick.restart();
-                setStatus(this, d->status, QStringLiteral("Gerando página %1...").arg(pages));
+                setStatus(this, d->status, tr("Gerando página %1...").arg(pages));
                 QApplication::processEvents(QEventLoop::AllEvents, 50);
             }
         }
@@ -107,7 +106,7 @@ bool PageViewer::produce()
     } catch (...) {
         QApplication::restoreOverrideCursor();
         d->producing = false;
-        setStatus(this, d->status, QStringLiteral("Erro ao gerar o relatório."));
+        setStatus(this, d->status, tr("Erro ao gerar o relatório."));
         updateScrollBars();
         viewport()->update();
         throw;
@@ -122,9 +121,9 @@ bool PageViewer::produce()
     viewport()->update();
     emit pageChanged(absolutePageNo());
     if (done)
-        setStatus(this, d->status, QStringLiteral("Página %1 de %2").arg(absolutePageNo()).arg(pageCount()));
+        setStatus(this, d->status, tr("Página %1 de %2").arg(absolutePageNo()).arg(pageCount()));
     else
-        setStatus(this, d->status, QStringLiteral("Geração cancelada após a página %1").arg(pageCount()));
+        setStatus(this, d->status, tr("Geração cancelada após a página %1").arg(pageCount()));
     return done;
 }
 
@@ -145,7 +144,7 @@ void PageViewer::gotoPage(int absolutePageNo)
     // which page is shown.
     emit pageChanged(d->page + 1);
     if (changed || !d->producing)
-        setStatus(this, d->status, QStringLiteral("Página %1 de %2").arg(d->page + 1).arg(count));
+        setStatus(this, d->status, tr("Página %1 de %2").arg(d->page + 1).arg(count));
 }
 
 void PageViewer::firstPage() { gotoPage(1); scrollToTop(); }

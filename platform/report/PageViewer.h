@@ -9,7 +9,7 @@
 namespace r08::report {
 
 class Report;
-class Document;
+struct Document;
 
 // On-screen view of a report's pages: produces the pages of the bound report,
 // shows one page at a time at the chosen zoom, navigates, scrolls and prints.

@@ -3,36 +3,16 @@
 #include "platform/Error.h"
 #include "platform/report/TextMetrics.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetricsF>
-#include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QProgressDialog>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
 
 namespace r08::report {
-
-namespace {
-
-QPageLayout layoutFor(const QSizeF& pageMm)
-{
-    const bool landscape = pageMm.width() > pageMm.height();
-    const QSizeF portrait = landscape ? pageMm.transposed() : pageMm;
-    QPageLayout layout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
-    layout.setMode(QPageLayout::FullPageMode);
-    return layout;
-}
-
-QSizeF pageSizeOf(const Report& r)
-{
-    return QSizeF(r.page.pageWidth() / 1000.0, r.page.pageHeight() / 1000.0);
-}
-
-} // namespace
 
 struct Renderer::Private {
     const Document& doc;
@@ -120,6 +100,17 @@ void Renderer::draw(QPainter& painter, int index, double pixelsPerMm) const
     painter.restore();
 }
 
+QPageLayout pageLayout(const QSizeF& pageMm)
+{
+    const bool landscape = pageMm.width() > pageMm.height();
+    const QSizeF portrait = landscape ? pageMm.transposed() : pageMm;
+    QPageLayout layout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
+}
+
 QImage pageImage(const Document& document, int index, double pixelsPerMm, const QColor& paper)
 {
     const QSize size(std::max(1, int(std::ceil(document.pageSize.width() * pixelsPerMm))),
@@ -133,121 +124,44 @@ QImage pageImage(const Document& document, int index, double pixelsPerMm, const 
 
 void writePdf(const Document& document, const QString& fileName)
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(1200);
-    writer.setTitle(document.name);
-    writer.setCreator(document.name);
-    writer.setPageLayout(layoutFor(document.pageSize));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
-    const Renderer renderer(document);
-    const double pxPerMm = writer.resolution() / 25.4;
-    for (int i = 0; i < int(document.pages.size()); ++i) {
-        if (i > 0)
-            writer.newPage();
-        renderer.draw(painter, i, pxPerMm);
-    }
-    if (!painter.end())
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
-}
-
-bool exportPdf(Report& report, const QString& fileName, const Progress& progress)
-{
-    Document doc;
-    if (!produce(report, doc, progress))
-        return false;
-    writePdf(doc, fileName);
-    return true;
-}
-
-void setUpPrinter(QPrinter& printer, const Document& document)
-{
-    printer.setFullPage(true);
-    printer.setPageLayout(layoutFor(document.pageSize));
-    printer.setDocName(document.name);
-}
-
-void setUpPrinter(QPrinter& printer, const Report& report)
-{
-    printer.setFullPage(true);
-    printer.setPageLayout(layoutFor(pageSizeOf(report)));
-    printer.setDocName(report.page.documentName);
-}
-
-bool printDocument(const Document& document, QPrinter& printer, QWidget* parent)
-{
-    const int count = int(document.pages.size());
-    if (count == 0)
-        return true;
-    int from = 1, to = count;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::clamp(printer.fromPage(), 1, count);
-        to = std::clamp(printer.toPage() > 0 ? printer.toPage() : count, from, count);
-    }
-    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-    const int total = (to - from + 1) * copies;
-
-    std::unique_ptr<QProgressDialog> progress;
-    if (parent) {
-        progress = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Cancelar"), 0, total, parent);
-        progress->setWindowTitle(QStringLiteral("Impressão"));
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(0);
-    }
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw Error(QStringLiteral("Não foi possível iniciar a impressão."));
-    const Renderer renderer(document);
-    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-    const double pxPerMm = paper.width() / document.pageSize.width();
-    int sent = 0;
-    for (int c = 0; c < copies; ++c) {
-        for (int i = from; i <= to; ++i) {
-            if (progress) {
-                progress->setLabelText(QStringLiteral("Imprimindo página %1 de %2...").arg(i).arg(to));
-                progress->setValue(sent);
-                QApplication::processEvents();
-                if (progress->wasCanceled()) {
-                    printer.abort();
-                    painter.end();
-                    return false;
-                }
-            }
-            if (sent > 0 && !printer.newPage()) {
-                painter.end();
-                return false;
-            }
-            renderer.draw(painter, i - 1, pxPerMm);
-            ++sent;
+    // Written beside the target and put in its place in one step on commit, so
+    // that a reader finds the earlier file or the new one whole. QPdfWriter
+    // reports no write error of its own: the file's state and the commit tell.
+    // Left uncommitted, the written part is removed with `file`.
+    QSaveFile file(fileName);
+    const auto failure = [&] {
+        if (file.error() == QFileDevice::NoError)
+            return Error(QCoreApplication::translate("r08::report::Renderer",
+                                                     "Não foi possível gravar o arquivo \"%1\".")
+                             .arg(fileName));
+        return Error(QCoreApplication::translate("r08::report::Renderer",
+                                                 "Não foi possível gravar o arquivo \"%1\": %2")
+                         .arg(fileName, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failure();
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setTitle(document.name);
+        writer.setCreator(document.name);
+        writer.setPageLayout(pageLayout(document.pageSize));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw failure();
+        const Renderer renderer(document);
+        const double pxPerMm = writer.resolution() / 25.4;
+        for (int i = 0; i < int(document.pages.size()); ++i) {
+            if (i > 0)
+                writer.newPage();
+            renderer.draw(painter, i, pxPerMm);
         }
+        if (!painter.end())
+            throw failure();
     }
-    return painter.end();
-}
-
-bool printReport(Report& report, QWidget* parent)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(printer, report);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setMinMax(1, 9999);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    Document doc;
-    QProgressDialog progress(QStringLiteral("Gerando o relatório..."), QStringLiteral("Cancelar"), 0, 0, parent);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    const bool done = produce(report, doc, [&](const Document&, int pages) {
-        progress.setLabelText(QStringLiteral("Gerando página %1...").arg(pages));
-        QApplication::processEvents();
-        return !progress.wasCanceled();
-    });
-    progress.close();
-    if (!done)
-        return false;
-    return printDocument(doc, printer, parent);
+    // commit() would not see a failure of its own last flush.
+    if (!file.flush() || file.error() != QFileDevice::NoError || !file.commit())
+        throw failure();
 }
 
 } // namespace r08::report

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/TextStyle.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -46,17 +48,6 @@ struct Box {
     Length right() const { return left + width; }
     Length bottom() const { return top + height; }
 };
-
-struct Font {
-    QString family = QStringLiteral("Arial");
-    double pointSize = 8;
-    bool bold = false;
-    bool italic = false;
-    bool operator==(const Font&) const = default;
-};
-
-enum class HAlign { Left, Center, Right };
-enum class Wrap { None, Words, AnyCharacter };
 
 class Element {
 public:
@@ -126,7 +117,8 @@ public:
 };
 
 // Count of the records printed, or sum of a field over them, in the report whose
-// band holds it; started again when resetGroup starts a new group.
+// band holds it; started again when resetGroup starts a new group. The running
+// value belongs to the production walking the report, not to the element.
 class Calc : public TextElement {
 public:
     enum class Op { Count, Sum };
@@ -136,7 +128,6 @@ public:
     DataPipeline* pipeline;
     QString field;
     Group* resetGroup = nullptr;
-    double value = 0;
 };
 
 class Shape : public Element {
@@ -259,6 +250,8 @@ struct PageSetup {
     Length marginRight = 6350;
     Length marginBottom = 6350;
     QString documentName = QStringLiteral("Report");
+    // What a PageCaption system value prints; %1 is the page number.
+    QString pageCaption = QStringLiteral("Página %1");
 
     Length pageWidth() const { return landscape ? paperHeight : paperWidth; }
     Length pageHeight() const { return landscape ? paperWidth : paperHeight; }

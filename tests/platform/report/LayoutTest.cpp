@@ -372,3 +372,16 @@ TEST(Layout, ABlockTallerThanAPageSplitsButTheBlocksInsideItStayWhole)
     for (int p = 1; p <= int(doc->pages.size()); ++p)
         EXPECT_FALSE(doc->pages[p - 1].items.empty()) << "page " << p;
 }
+
+TEST(Layout, PageCaptionFollowsThePageSetUp)
+{
+    ChamberReport r({{50, 50, 50, 50}}, 1);
+    r.report.page.pageCaption = QStringLiteral("Page %1 of the map");
+    const auto doc = produce(r.report);
+    ASSERT_GE(doc->pages.size(), 2u);
+    for (int p = 1; p <= int(doc->pages.size()); ++p) {
+        const Primitive* caption = doc->pages[p - 1].find(QStringLiteral("pageCaption"));
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(caption->text, QStringLiteral("Page %1 of the map").arg(p));
+    }
+}

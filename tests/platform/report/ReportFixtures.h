@@ -4,6 +4,8 @@
 #include "platform/report/MemoryPipeline.h"
 #include "platform/report/Report.h"
 
+#include <QProcess>
+
 #include <map>
 #include <tuple>
 #include <vector>
@@ -100,6 +102,15 @@ inline std::vector<Placement> placements(const Document& doc, const QString& ele
         return std::tie(a.page, a.column, a.top) < std::tie(b.page, b.column, b.top);
     });
     return out;
+}
+
+// What a program (pdfinfo, pdffonts, pdftotext) writes to its standard output.
+inline QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace r08::testing

@@ -1,0 +1,318 @@
+// One band laid out on its own: its elements (and those of its regions)
+// measured, texts broken into lines, block sub-reports laid out, elements
+// shifted below others, regions stretched round what they hold, anchored
+// content moved down by the growth of the rest, and all of it turned into
+// primitives relative to the band's top-left corner.
+#include "platform/report/Producer_p.h"
+#include "platform/report/Format.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace r08::report::engine {
+
+namespace {
+
+// An element of the band with its printed place and content.
+struct Item {
+    Element* e = nullptr;
+    int parent = -1;  // index of the region item holding it
+    bool visible = true;
+    bool resolved = false;
+    bool resolving = false;
+    double left = 0, top = 0, width = 0, height = 0;
+    QString text;
+    int font = -1;
+    double advance = 0;
+    Placed sub;
+};
+
+// The elements with those of their regions, each region before what it
+// holds. True when any of them is placed relative to another.
+bool collectItems(const std::vector<std::unique_ptr<Element>>& elements, int parent, const Element* skip,
+                  std::vector<Item>& items)
+{
+    bool shifts = false;
+    for (const auto& owned : elements) {
+        Element* e = owned.get();
+        if (e == skip)
+            continue;
+        Item it;
+        it.e = e;
+        it.parent = parent;
+        it.visible = e->visible && (parent < 0 || items[parent].visible);
+        items.push_back(std::move(it));
+        shifts |= e->shiftRelativeTo != nullptr;
+        if (e->kind() == Element::Kind::Region)
+            shifts |= collectItems(static_cast<Region*>(e)->elements, int(items.size()) - 1, skip, items);
+    }
+    return shifts;
+}
+
+// Vertical places: below the element shifted relative to (in its place when
+// that one is hidden), or moved with the region; then stretching regions
+// grow round what they hold.
+void placeVertically(std::vector<Item>& items, bool shifts)
+{
+    std::unordered_map<const Element*, int> index;
+    if (shifts)
+        for (int i = 0; i < int(items.size()); ++i)
+            index[items[i].e] = i;
+    auto resolve = [&](int i, auto& self) -> void {
+        Item& it = items[i];
+        if (it.resolved || it.resolving)
+            return;
+        it.resolving = true;
+        double top = toMm(it.e->box.top);
+        if (Element* target = it.e->shiftRelativeTo; target && index.count(target)) {
+            const int t = index[target];
+            self(t, self);
+            const Item& ti = items[t];
+            top = ti.visible ? ti.top + ti.height + toMm(it.e->box.top - target->box.bottom()) : ti.top;
+        } else if (it.parent >= 0) {
+            self(it.parent, self);
+            const Item& region = items[it.parent];
+            top += region.top - toMm(region.e->box.top);
+        }
+        it.top = top;
+        it.resolving = false;
+        it.resolved = true;
+    };
+    for (int i = 0; i < int(items.size()); ++i)
+        resolve(i, resolve);
+    for (int i = int(items.size()) - 1; i >= 0; --i) {
+        Item& it = items[i];
+        if (it.parent >= 0 && it.visible && !it.e->followBandHeight) {
+            Item& region = items[it.parent];
+            if (static_cast<Region*>(region.e)->stretch)
+                region.height = std::max(region.height, it.top + it.height - region.top);
+        }
+    }
+}
+
+// Moves the anchored content down by as much as the rest of the content
+// grew (leaving out what follows the band's height) and returns the band's
+// printed height.
+double anchorAndMeasure(std::vector<Item>& items, const Band& band)
+{
+    double designBottom = 0, finalBottom = 0;
+    auto anchored = [&](const Item& it) {
+        return it.e->anchorBottom || (it.parent >= 0 && items[it.parent].e->anchorBottom);
+    };
+    for (const Item& it : items) {
+        if (!it.visible || it.e->followBandHeight || anchored(it))
+            continue;
+        designBottom = std::max(designBottom, toMm(it.e->box.bottom()));
+        finalBottom = std::max(finalBottom, it.top + it.height);
+    }
+    const double growth = std::max(0.0, finalBottom - designBottom);
+    double height = toMm(band.height);
+    double contentBottom = 0;
+    for (Item& it : items) {
+        if (!it.visible)
+            continue;
+        if (anchored(it))
+            it.top += growth;
+        if (!it.e->followBandHeight)
+            contentBottom = std::max(contentBottom, it.top + it.height);
+    }
+    if (band.stretch)
+        height = std::max(height + growth, contentBottom);
+    return height;
+}
+
+QRectF imageRect(const Image& im, const QRectF& box)
+{
+    QSizeF size(im.image.width() * 25.4 / 96.0, im.image.height() * 25.4 / 96.0);
+    if (im.stretch) {
+        if (!im.keepAspect)
+            return box;
+        size.scale(box.size(), Qt::KeepAspectRatio);
+    }
+    QRectF r(box.topLeft(), size);
+    if (im.center)
+        r.moveCenter(box.center());
+    return r;
+}
+
+// The primitives of the visible items in a band of the given height. Their
+// column is left open (-1): placing decides it.
+Placed toPrimitives(std::vector<Item>& items, double height, int record)
+{
+    Placed out;
+    out.height = height;
+    for (Item& it : items) {
+        if (!it.visible)
+            continue;
+        Element& e = *it.e;
+        if (e.followBandHeight)
+            it.height = std::max(0.0, height - it.top);
+        if (e.kind() == Element::Kind::Region || e.isText())
+            out.whole.emplace_back(it.top, it.top + it.height);
+        Primitive p;
+        p.rect = QRectF(it.left, it.top, it.width, it.height);
+        p.element = e.name;
+        p.record = record;
+        p.column = -1;
+        switch (e.kind()) {
+        case Element::Kind::Label:
+        case Element::Kind::DBText:
+        case Element::Kind::SystemValue:
+        case Element::Kind::Calc: {
+            const auto& t = static_cast<const TextElement&>(e);
+            if (it.text.isEmpty())
+                continue;
+            p.kind = Primitive::Kind::Text;
+            p.text = it.text;
+            p.font = it.font;
+            p.color = t.color;
+            p.align = t.align;
+            p.advance = it.advance;
+            break;
+        }
+        case Element::Kind::Shape: {
+            const auto& s = static_cast<const Shape&>(e);
+            p.kind = Primitive::Kind::Rect;
+            p.fill = s.fill;
+            p.pen = s.outline;
+            p.penWidth = s.outlineWidthPt * 25.4 / 72.0;
+            break;
+        }
+        case Element::Kind::Region: {
+            const auto& r = static_cast<const Region&>(e);
+            if (!r.fill.isValid() && !r.outline.isValid())
+                continue;
+            p.kind = Primitive::Kind::Rect;
+            p.fill = r.fill;
+            p.pen = r.outline;
+            p.penWidth = 0.25 * 25.4 / 72.0;
+            break;
+        }
+        case Element::Kind::Line: {
+            const auto& ln = static_cast<const Line&>(e);
+            p.kind = Primitive::Kind::Line;
+            p.color = ln.color;
+            p.penWidth = ln.widthPt * 25.4 / 72.0;
+            const QRectF r = p.rect;
+            switch (ln.position) {
+            case Line::Position::Top: p.rect = QRectF(r.left(), r.top(), r.width(), 0); break;
+            case Line::Position::Bottom: p.rect = QRectF(r.left(), r.bottom(), r.width(), 0); break;
+            case Line::Position::Left: p.rect = QRectF(r.left(), r.top(), 0, r.height()); break;
+            case Line::Position::Right: p.rect = QRectF(r.right(), r.top(), 0, r.height()); break;
+            }
+            break;
+        }
+        case Element::Kind::Image: {
+            const auto& im = static_cast<const Image&>(e);
+            if (im.image.isNull())
+                continue;
+            p.kind = Primitive::Kind::Image;
+            p.image = im.image;
+            p.rect = imageRect(im, p.rect);
+            break;
+        }
+        case Element::Kind::SubReport: {
+            for (const Primitive& q : it.sub.items) {
+                out.items.push_back(q);
+                out.items.back().rect.translate(it.left, it.top);
+            }
+            out.whole.emplace_back(it.top, it.top + it.height);
+            for (double b : it.sub.breaks)
+                out.breaks.push_back(it.top + b);
+            for (const auto& [a, b] : it.sub.whole)
+                out.whole.emplace_back(it.top + a, it.top + b);
+            continue;
+        }
+        }
+        out.items.push_back(std::move(p));
+    }
+    return out;
+}
+
+} // namespace
+
+QString Producer::textOf(const TextElement& t, const Level& l) const
+{
+    switch (t.kind()) {
+    case Element::Kind::Label:
+        return static_cast<const Label&>(t).caption;
+    case Element::Kind::DBText: {
+        const auto& d = static_cast<const DBText&>(t);
+        return formatValue(d.pipeline ? d.pipeline->value(d.field) : QVariant(), t.displayFormat,
+                           t.blankWhenZero);
+    }
+    case Element::Kind::Calc:
+        return formatValue(QVariant(l.totals.value(static_cast<const Calc&>(t))), t.displayFormat,
+                           t.blankWhenZero);
+    case Element::Kind::SystemValue: {
+        const auto& s = static_cast<const SystemValue&>(t);
+        switch (s.value) {
+        case SystemValue::Value::PrintDateTime:
+            return t.displayFormat.isEmpty() ? m_started.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                                             : formatDateTime(m_started, t.displayFormat);
+        case SystemValue::Value::PrintDate:
+            return t.displayFormat.isEmpty() ? m_started.toString(QStringLiteral("dd/MM/yyyy"))
+                                             : formatDateTime(m_started, t.displayFormat);
+        case SystemValue::Value::PrintTime:
+            return t.displayFormat.isEmpty() ? m_started.toString(QStringLiteral("HH:mm:ss"))
+                                             : formatDateTime(m_started, t.displayFormat);
+        case SystemValue::Value::PageNumber:
+            return QString::number(m_pageNo);
+        case SystemValue::Value::PageCaption:
+            return m_main->page.pageCaption.arg(m_pageNo);
+        }
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+Placed Producer::layoutBand(Band& band, Level& l, double width, const Element* skip)
+{
+    std::vector<Item> items;
+    items.reserve(band.elements.size());
+    const bool shifts = collectItems(band.elements, -1, skip, items);
+
+    // Natural sizes.
+    for (Item& it : items) {
+        Element& e = *it.e;
+        it.left = toMm(e.box.left);
+        it.width = toMm(e.box.width);
+        it.height = toMm(e.box.height);
+        if (!it.visible)
+            continue;
+        if (e.isText()) {
+            auto& t = static_cast<TextElement&>(e);
+            it.font = m_metrics.fontIndex(t.font);
+            QString text = textOf(t, l);
+            if (t.wrap != Wrap::None) {
+                const QStringList lines = m_metrics.wrap(it.font, text, it.width, t.wrap);
+                if (t.stretch)
+                    it.height = std::max(it.height, lines.size() * m_metrics.lineHeight(it.font));
+                text = lines.join(u'\n');
+                if (lines.size() == 1)
+                    it.advance = m_metrics.advance(it.font, text);
+            } else if (t.autoSize || t.align != HAlign::Left) {
+                it.advance = m_metrics.advance(it.font, text);
+            }
+            if (t.autoSize) {
+                if (t.align == HAlign::Right)
+                    it.left = it.left + it.width - it.advance;
+                it.width = it.advance;
+            }
+            it.text = std::move(text);
+        } else if (e.kind() == Element::Kind::SubReport) {
+            auto& s = static_cast<SubReport&>(e);
+            Producer canvas(*this);
+            it.sub = canvas.block(s, it.width);
+            it.height = it.sub.height;
+        }
+    }
+
+    placeVertically(items, shifts);
+    const double height = anchorAndMeasure(items, band);
+    return toPrimitives(items, height, l.pipe ? l.pos : -1);
+}
+
+} // namespace r08::report::engine

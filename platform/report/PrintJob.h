@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/report/Page.h"
+
+class QPrinter;
+class QWidget;
+
+namespace r08::report {
+
+class Report;
+
+// Sends the pages to a printer already set up (page range and copies as the
+// printer holds them), with a cancel dialog when a parent window is given.
+// Returns false when cancelled or when the printer failed.
+bool printDocument(const Document& document, QPrinter& printer, QWidget* parent = nullptr);
+
+// Sets a printer to the report's paper, orientation, full page and document name.
+void setUpPrinter(QPrinter& printer, const Document& document);
+void setUpPrinter(QPrinter& printer, const Report& report);
+
+// The print dialog first, then the production of the pages (with progress),
+// then the pages to the printer. Returns false when the user cancelled.
+bool printReport(Report& report, QWidget* parent = nullptr);
+
+} // namespace r08::report
