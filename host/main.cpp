@@ -1,5 +1,6 @@
 // Reference host: loads the R08 module at run time, hands it the connection
 // settings text and opens its report windows, as the slaughterhouse system does.
+#include "module/Version.h"
 #include "module/r08.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -30,6 +32,7 @@ struct Module {
     R08_ShowReport_fn showV8 = nullptr;
     R08_LibExit_fn libExit = nullptr;
     R08_LastError_fn lastError = nullptr;
+    R08_Version_fn version = nullptr;
     bool exited = false;
 
     QString load(const QString& path)
@@ -43,7 +46,8 @@ struct Module {
         showV8 = reinterpret_cast<R08_ShowReport_fn>(library.resolve("Ex_F_RMapeamentoCamaraResfriamentoV8"));
         libExit = reinterpret_cast<R08_LibExit_fn>(library.resolve("LibExit"));
         lastError = reinterpret_cast<R08_LastError_fn>(library.resolve("R08_LastError"));
-        if (!dbSync || !setEmpresa || !showV6 || !showV8 || !libExit || !lastError)
+        version = reinterpret_cast<R08_Version_fn>(library.resolve("R08_Version"));
+        if (!dbSync || !setEmpresa || !showV6 || !showV8 || !libExit || !lastError || !version)
             return QStringLiteral("%1 does not export the R08 entry points.").arg(path);
         return {};
     }
@@ -63,16 +67,21 @@ struct Module {
     }
 };
 
+// The module beside the program (as hosts deploy it), else in the library
+// folder of an installation or of the build tree, else wherever the loader
+// finds its SONAME.
 QString defaultLibraryPath()
 {
     const QDir here(QCoreApplication::applicationDirPath());
 #if defined(_WIN32)
     return here.filePath(QStringLiteral("r08.dll"));
 #else
-    for (const QString& candidate : {QStringLiteral("libr08.so"), QStringLiteral("../lib/libr08.so")})
-        if (QFile::exists(here.filePath(candidate)))
-            return QDir::cleanPath(here.filePath(candidate));
-    return here.filePath(QStringLiteral("libr08.so"));
+    const QString soname = QStringLiteral(R08_LIBRARY_SONAME);
+    for (const QString& dir : {QStringLiteral("."), QStringLiteral(R08_LIBRARY_DIR_FROM_BIN), QStringLiteral("../lib")})
+        for (const QString& name : {soname, QStringLiteral("libr08.so")})
+            if (const QString path = here.filePath(dir + u'/' + name); QFile::exists(path))
+                return QDir::cleanPath(path);
+    return soname;
 #endif
 }
 
@@ -82,6 +91,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("r08-host"));
+    QApplication::setApplicationVersion(QStringLiteral(R08_VERSION_STRING));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Reference host of the R08 report module."));
@@ -94,11 +104,25 @@ int main(int argc, char** argv)
     QCommandLineOption openOption(QStringLiteral("open"), QStringLiteral("Open report version 6 or 8 at once."),
                                   QStringLiteral("version"));
     QCommandLineOption modalOption(QStringLiteral("modal"), QStringLiteral("Open it modally."));
-    parser.addOptions({settingsOption, libraryOption, openOption, modalOption});
+    QCommandLineOption versionOption(QStringLiteral("version"),
+                                     QStringLiteral("Print the versions of the host and of the module it loads."));
+    parser.addOptions({settingsOption, libraryOption, openOption, modalOption, versionOption});
     parser.process(app);
 
     Module module;
-    if (const QString problem = module.load(parser.value(libraryOption)); !problem.isEmpty()) {
+    const QString problem = module.load(parser.value(libraryOption));
+    if (parser.isSet(versionOption)) {
+        // Loads the module without starting it: shows which library an
+        // installation picks up.
+        QTextStream out(problem.isEmpty() ? stdout : stderr);
+        out << "r08-host " << QCoreApplication::applicationVersion() << '\n';
+        if (problem.isEmpty())
+            out << "libr08 " << module.version() << " (" << module.library.fileName() << ")\n";
+        else
+            out << problem << '\n';
+        return problem.isEmpty() ? 0 : 1;
+    }
+    if (!problem.isEmpty()) {
         QMessageBox::critical(nullptr, QStringLiteral("r08-host"), problem);
         return 1;
     }

@@ -6,6 +6,7 @@
 #include "forms/MessageBox.h"
 #include "module/ModuleDir.h"
 #include "module/U_Module.h"
+#include "module/Version.h"
 
 #include <QString>
 
@@ -72,6 +73,11 @@ R08_EXPORT void R08_CALL LibExit(void)
 R08_EXPORT const char* R08_CALL R08_LastError(void)
 {
     return failed ? lastError.c_str() : nullptr;
+}
+
+R08_EXPORT const char* R08_CALL R08_Version(void)
+{
+    return R08_VERSION_STRING;
 }
 
 } // extern "C"

@@ -40,11 +40,16 @@ R08_EXPORT void R08_CALL LibExit(void);
    the last call succeeded. Valid until the next call into the module. */
 R08_EXPORT const char* R08_CALL R08_LastError(void);
 
+/* The module's version, "MAJOR.MINOR.PATCH" (UTF-8, static storage). Callable
+   at any time: it starts nothing and leaves R08_LastError as it was. */
+R08_EXPORT const char* R08_CALL R08_Version(void);
+
 typedef void (R08_CALL *R08_DBSyncXE_fn)(int32_t, int32_t, const char*);
 typedef void (R08_CALL *R08_SetEmpresa_fn)(double);
 typedef void (R08_CALL *R08_ShowReport_fn)(int32_t, uint8_t);
 typedef void (R08_CALL *R08_LibExit_fn)(void);
 typedef const char* (R08_CALL *R08_LastError_fn)(void);
+typedef const char* (R08_CALL *R08_Version_fn)(void);
 
 #ifdef __cplusplus
 }

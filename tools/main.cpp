@@ -1,3 +1,4 @@
+#include "module/Version.h"
 #include "platform/Error.h"
 #include "tools/Command.h"
 
@@ -35,7 +36,7 @@ void usage(QTextStream& stream)
     stream << "Uso: r08 <comando> [opções]\n\nComandos:\n";
     for (const Command& command : kCommands)
         stream << "  " << QString::fromUtf8(command.name).leftJustified(10) << QString::fromUtf8(command.summary) << '\n';
-    stream << "\nr08 <comando> --help mostra as opções do comando.\n";
+    stream << "\nr08 <comando> --help mostra as opções do comando; r08 --version, a versão.\n";
     stream.flush();
 }
 
@@ -53,11 +54,17 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app(widgets ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("r08"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(R08_VERSION_STRING));
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")) {
         usage(arguments.isEmpty() ? err() : out());
         return arguments.isEmpty() ? kExitUsage : kExitOk;
+    }
+    if (arguments.first() == QLatin1String("--version")) {
+        out() << "r08 " << QCoreApplication::applicationVersion() << '\n';
+        out().flush();
+        return kExitOk;
     }
     const QString name = arguments.takeFirst();
     for (const Command& command : kCommands) {

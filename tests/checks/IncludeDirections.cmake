@@ -21,7 +21,7 @@ set(rules
   "reports/window:forms,search,session,platform/data,platform/report,platform/report/widgets,reports"
   "module:forms,search,session,reports,reports/window,platform/report,platform/report/widgets,platform/data,platform/server"
   "tools:module,reports,platform/server"
-  "host:module/r08.h"
+  "host:module/r08.h,module/Version.h"
   "tests:*"
   "bench:*"
 )

@@ -1,6 +1,7 @@
 /* A foreign host in plain C: loads the module with dlopen and drives it through
    its exported entry points only.
    usage: dlopen_host LIBRARY SETTINGS_TEXT WRONG_SETTINGS_TEXT */
+#include "module/Version.h"
 #include "module/r08.h"
 
 #include <dlfcn.h>
@@ -34,10 +35,13 @@ int main(int argc, char** argv)
     R08_ShowReport_fn v8 = (R08_ShowReport_fn)dlsym(module, "Ex_F_RMapeamentoCamaraResfriamentoV8");
     R08_LibExit_fn libExit = (R08_LibExit_fn)dlsym(module, "LibExit");
     R08_LastError_fn lastError = (R08_LastError_fn)dlsym(module, "R08_LastError");
-    check(dbSync && setEmpresa && v6 && v8 && libExit && lastError, "the six entry points are exported");
+    R08_Version_fn version = (R08_Version_fn)dlsym(module, "R08_Version");
+    check(dbSync && setEmpresa && v6 && v8 && libExit && lastError && version, "the seven entry points are exported");
     if (failures)
         return 1;
     check(dlsym(module, "_ZN3r086module7LibExitEv") == NULL, "internal functions stay hidden");
+
+    check(strcmp(version(), R08_VERSION_STRING) == 0, "R08_Version before anything else gives the project version");
 
     dbSync(0, 0, argv[2]);
     check(lastError() == NULL, "DBSyncXE opens the connection");
@@ -48,6 +52,8 @@ int main(int argc, char** argv)
     dbSync(-1, 42, argv[3]);
     check(lastError() != NULL && strstr(lastError(), "ORA-01017") != NULL,
           "a wrong password fails with the server's message and returns");
+    version();
+    check(lastError() != NULL, "R08_Version leaves the last error alone");
 
     dbSync(0, 0, argv[2]);
     check(lastError() == NULL, "a later call succeeds again");
