@@ -32,7 +32,7 @@ double timed(const std::function<void()>& work)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    server::install();
+    platform::server::install();
     int animals = 5500; // the day's animals over all lines; the busiest line gets about 3,000
     for (int i = 1; i + 1 < argc; ++i)
         if (QByteArray(argv[i]) == "--animals")
@@ -40,22 +40,22 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const QString path = dir.filePath("bench.db");
-    server::DemoOptions options;
+    platform::server::DemoOptions options;
     options.days = 1;
     options.animalsPerDay = animals;
     options.hashIterations = 1000;
     double creation = 0;
-    server::DemoSummary summary;
-    creation = timed([&] { summary = server::createDemoDatabase(path, options); });
+    platform::server::DemoSummary summary;
+    creation = timed([&] { summary = platform::server::createDemoDatabase(path, options); });
     std::printf("demo database: %d records in %.0f ms; line %lld has %d records on %s\n", summary.records, creation,
                 summary.busiestLine, summary.busiestLineRecords, qPrintable(summary.busiestDay.toString(Qt::ISODate)));
 
     qputenv("R08_ROLE_PASSWORD", options.rolePassword.toUtf8());
-    Global_Library = new TGlobal_Library;
-    auto& connection = Global_Library->DBXConnection;
+    session::Global_Library = new session::TGlobal_Library;
+    auto& connection = session::Global_Library->DBXConnection;
     connection.setDatabase("sqlite:" + path);
-    connection.setUserName(server::kDemoUser);
-    connection.setPassword(server::kDemoPassword);
+    connection.setUserName(platform::server::kDemoUser);
+    connection.setPassword(platform::server::kDemoPassword);
     connection.open();
 
     const reports::RunFilter filter{double(summary.busiestLine), summary.busiestDay, 0, 0};
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         std::printf("  %-28s %8.1f ms  (%d chamber rows, %d sides, %d summary rows)\n", "whole run", total, chambers,
                     ds->cds_classificado.data().rowCount(), ds->cds_Resumo.recordCount());
     }
-    delete Global_Library;
-    Global_Library = nullptr;
+    delete session::Global_Library;
+    session::Global_Library = nullptr;
     return 0;
 }

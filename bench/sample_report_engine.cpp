@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-using namespace r08::report;
+using namespace r08::platform::report;
 
 namespace {
 

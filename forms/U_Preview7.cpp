@@ -141,13 +141,13 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     bar->addWidget(GroupBoxZoom);
     bar->addStretch();
 
-    ppViewer1 = new report::PageViewer(this);
+    ppViewer1 = new platform::report::PageViewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setBackgroundColor(palette().color(QPalette::Dark));
     ppViewer1->setPageColor(palette().color(QPalette::Base));
     ppViewer1->setDeadSpace(30);
     ppViewer1->setZoomPercentage(100);
-    ppViewer1->setZoomMode(report::PageViewer::PageWidth);
+    ppViewer1->setZoomMode(platform::report::PageViewer::PageWidth);
     ppViewer1->setFocusPolicy(Qt::NoFocus);
 
     L_Status = new QLabel(QStringLiteral("..."), this);
@@ -205,14 +205,15 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
             QMetaObject::invokeMethod(this, &TCF_Preview7::produceOnce, Qt::QueuedConnection);
     });
     connect(NumEdit1, &TNumEdit::OnExit, this, &TCF_Preview7::gotoTypedPage);
-    connect(ppViewer1, &report::PageViewer::pageChanged, NumEdit1, [this](int page) { NumEdit1->setValue(page); });
-    connect(ppViewer1, &report::PageViewer::statusChanged, L_Status, &QLabel::setText);
+    connect(ppViewer1, &platform::report::PageViewer::pageChanged, NumEdit1,
+            [this](int page) { NumEdit1->setValue(page); });
+    connect(ppViewer1, &platform::report::PageViewer::statusChanged, L_Status, &QLabel::setText);
     NumEdit1->installEventFilter(this);
 
     setTabOrder(NumEdit1, ComboBoxZoom);
 }
 
-void TCF_Preview7::Execute(report::Report& report)
+void TCF_Preview7::Execute(platform::report::Report& report)
 {
     ppViewer1->setReport(&report);
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -238,7 +239,7 @@ void TCF_Preview7::showEvent(QShowEvent* event)
     Executed = false;
     // The list and the view agree also when the window is shown again.
     ComboBoxZoom->setCurrentIndex(ZoomPageWidth);
-    ppViewer1->setZoomMode(report::PageViewer::PageWidth);
+    ppViewer1->setZoomMode(platform::report::PageViewer::PageWidth);
     NumEdit1->setFocus(Qt::OtherFocusReason);
     // The box is the first focus stop: producing here as well covers a window
     // that opens without becoming active.
@@ -272,12 +273,12 @@ void TCF_Preview7::gotoTypedPage()
 void TCF_Preview7::applyZoom(int item)
 {
     if (item == ZoomPageWidth) {
-        ppViewer1->setZoomMode(report::PageViewer::PageWidth);
+        ppViewer1->setZoomMode(platform::report::PageViewer::PageWidth);
     } else if (item == ZoomWholePage) {
-        ppViewer1->setZoomMode(report::PageViewer::WholePage);
+        ppViewer1->setZoomMode(platform::report::PageViewer::WholePage);
     } else if (item >= ZoomNormal && item < int(std::size(ZoomPercent))) {
         ppViewer1->setZoomPercentage(ZoomPercent[item]);
-        ppViewer1->setZoomMode(report::PageViewer::Percentage);
+        ppViewer1->setZoomMode(platform::report::PageViewer::Percentage);
     }
     NumEdit1->setFocus(Qt::OtherFocusReason);
 }
@@ -314,7 +315,7 @@ bool TCF_Preview7::pageNumberKey(QKeyEvent* key)
 {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     const bool ctrlAlone = mods == Qt::ControlModifier;
-    report::PageViewer* view = ppViewer1;
+    platform::report::PageViewer* view = ppViewer1;
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

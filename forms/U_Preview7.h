@@ -8,10 +8,10 @@ class QMenu;
 class QToolButton;
 class QGroupBox;
 
-namespace r08::report {
+namespace r08::platform::report {
 class PageViewer;
 class Report;
-} // namespace r08::report
+} // namespace r08::platform::report
 
 namespace r08::forms {
 
@@ -27,7 +27,7 @@ public:
 
     // Binds the view to the report and shows the window modally; returns when
     // it closes. The report must outlive the window.
-    void Execute(report::Report& report);
+    void Execute(platform::report::Report& report);
 
     // The report has been produced into the view since the window was shown.
     bool Executed = false;
@@ -42,7 +42,7 @@ public:
     QToolButton* SpeedButton6 = nullptr;
     QGroupBox* GroupBoxZoom = nullptr;
     QComboBox* ComboBoxZoom = nullptr;
-    report::PageViewer* ppViewer1 = nullptr;
+    platform::report::PageViewer* ppViewer1 = nullptr;
     QLabel* L_Status = nullptr;
     QMenu* PopupMenu1 = nullptr;
 

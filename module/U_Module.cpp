@@ -45,7 +45,7 @@ bool isStarted() { return state == State::Started; }
 
 void setModuleDir(const QString& dir)
 {
-    setRolePasswordSearchDir(dir);
+    session::setRolePasswordSearchDir(dir);
 }
 
 void ensureStarted()
@@ -55,27 +55,27 @@ void ensureStarted()
     if (state == State::Finished)
         throw Error(QStringLiteral("O módulo já foi finalizado (LibExit)."));
     ensureApplication();
-    server::install();
-    Global_Library = new TGlobal_Library();
-    F_PesquisaGlobal7 = new TF_PesquisaGlobal7();
-    F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report();
+    platform::server::install();
+    session::Global_Library = new session::TGlobal_Library();
+    search::F_PesquisaGlobal7 = new search::TF_PesquisaGlobal7();
+    search::F_PesquisaGlobal7Report = new search::TF_PesquisaGlobal7Report();
     state = State::Started;
 }
 
-data::Connection& connection()
+platform::data::Connection& connection()
 {
-    return mainConnection();
+    return session::mainConnection();
 }
 
 void DBSyncXE(const QString& settingsText)
 {
     ensureStarted();
     const ConnectionSettings settings = parseConnectionSettings(settingsText);
-    auto& connection = Global_Library->DBXConnection;
+    auto& connection = session::Global_Library->DBXConnection;
     // A second call replaces the session: the new settings take effect on a
     // fresh opening, with the connect steps run again.
     connection.close();
-    Global_Library->newSession();
+    session::Global_Library->newSession();
     connection.setDatabase(settings.serverName);
     connection.setUserName(settings.userName);
     connection.setPassword(settings.password);
@@ -89,7 +89,7 @@ void DBSyncXE(const QString& settingsText)
 void SetEmpresa(double codigo_empresa)
 {
     ensureStarted();
-    Global_Library->SetEmpresa(codigo_empresa);
+    session::Global_Library->SetEmpresa(codigo_empresa);
 }
 
 bool clocksAgree(const QDateTime& server, const QDateTime& local)
@@ -104,7 +104,7 @@ void ShowReportForm(QDialog* window, bool modal)
     // Until it is shown modelessly, the window goes away with this call,
     // whatever happens in between.
     std::unique_ptr<QDialog> owned(window);
-    const QDateTime server = ServerDateTime();
+    const QDateTime server = session::ServerDateTime();
     const QDateTime local = QDateTime::currentDateTime();
     if (!modal) {
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -123,7 +123,8 @@ void ShowReportForm(QDialog* window, bool modal)
 void OpenMapeamento(int version, bool modal)
 {
     ensureStarted();
-    QDialog* window = createMapeamentoWindow(version, mainConnection(), F_PesquisaGlobal7Report, nullptr);
+    QDialog* window = reports::createMapeamentoWindow(version, session::mainConnection(),
+                                                      search::F_PesquisaGlobal7Report, nullptr);
     QDialog*& reference = version == 6 ? F_RMapeamentoCamaraResfriamentoV6 : F_RMapeamentoCamaraResfriamentoV8;
     reference = window;
     QObject::connect(window, &QObject::destroyed, [&reference, window] {
@@ -137,12 +138,12 @@ void LibExit()
 {
     if (state != State::Started)
         return;
-    delete F_PesquisaGlobal7;
-    F_PesquisaGlobal7 = nullptr;
-    delete F_PesquisaGlobal7Report;
-    F_PesquisaGlobal7Report = nullptr;
-    delete Global_Library;
-    Global_Library = nullptr;
+    delete search::F_PesquisaGlobal7;
+    search::F_PesquisaGlobal7 = nullptr;
+    delete search::F_PesquisaGlobal7Report;
+    search::F_PesquisaGlobal7Report = nullptr;
+    delete session::Global_Library;
+    session::Global_Library = nullptr;
     state = State::Finished;
     // Our own application object goes too, unless windows the host left open
     // still need it.

@@ -7,7 +7,7 @@ class QDialog;
 
 namespace r08 {
 
-namespace data {
+namespace platform::data {
 class Connection;
 }
 
@@ -26,7 +26,7 @@ void ensureStarted();
 bool isStarted();
 
 // The module's one database connection; throws before start-up.
-data::Connection& connection();
+platform::data::Connection& connection();
 
 // The entry points' work, in C++ (exceptions propagate).
 void DBSyncXE(const QString& settingsText);

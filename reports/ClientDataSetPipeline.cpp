@@ -6,11 +6,11 @@
 
 namespace r08::reports {
 
-ClientDataSetPipeline::ClientDataSetPipeline(data::ClientDataSet& dataSet)
+ClientDataSetPipeline::ClientDataSetPipeline(platform::data::ClientDataSet& dataSet)
     : m_dataSet(dataSet)
 {
-    m_opened = QObject::connect(&dataSet, &data::ClientDataSet::opened, [this] { m_columns.clear(); });
-    m_closed = QObject::connect(&dataSet, &data::ClientDataSet::closed, [this] { m_columns.clear(); });
+    m_opened = QObject::connect(&dataSet, &platform::data::ClientDataSet::opened, [this] { m_columns.clear(); });
+    m_closed = QObject::connect(&dataSet, &platform::data::ClientDataSet::closed, [this] { m_columns.clear(); });
 }
 
 ClientDataSetPipeline::~ClientDataSetPipeline()

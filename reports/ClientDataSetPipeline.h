@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QMetaObject>
 
-namespace r08::data {
+namespace r08::platform::data {
 class ClientDataSet;
 }
 
@@ -14,14 +14,14 @@ namespace r08::reports {
 // A report pipeline over a client data set: positions count the data set's
 // visible rows, so a detail linked to its master walks the master's current
 // rows only. Re-opening the data set keeps the pipeline usable.
-class ClientDataSetPipeline : public report::DataPipeline {
+class ClientDataSetPipeline : public platform::report::DataPipeline {
 public:
-    explicit ClientDataSetPipeline(data::ClientDataSet& dataSet);
+    explicit ClientDataSetPipeline(platform::data::ClientDataSet& dataSet);
     ~ClientDataSetPipeline() override;
     ClientDataSetPipeline(const ClientDataSetPipeline&) = delete;
     ClientDataSetPipeline& operator=(const ClientDataSetPipeline&) = delete;
 
-    data::ClientDataSet& dataSet() const { return m_dataSet; }
+    platform::data::ClientDataSet& dataSet() const { return m_dataSet; }
 
     void first() override;
     void next() override;
@@ -34,7 +34,7 @@ public:
 private:
     int column(const QString& field) const;
 
-    data::ClientDataSet& m_dataSet;
+    platform::data::ClientDataSet& m_dataSet;
     // Field positions by upper-case name; the columns may change on every open.
     mutable QHash<QString, int> m_columns;
     QMetaObject::Connection m_opened;

@@ -137,7 +137,7 @@ void DateEdit::clearDate()
 }
 
 MapeamentoWindow::MapeamentoWindow(std::unique_ptr<MapeamentoRun> run,
-                                                                   TF_PesquisaGlobal7Report* search, QWidget* owner)
+                                                                   search::TF_PesquisaGlobal7Report* search, QWidget* owner)
     : forms::TCF_Print_Form7(owner)
     , m_run(std::move(run))
     , m_search(search)
@@ -253,11 +253,11 @@ void MapeamentoWindow::FormShow(QObject*)
     m_run->start();
     const QSignalBlocker block(DBLookupComboBoxLinha);
     DBLookupComboBoxLinha->clear();
-    const data::ClientDataSet& lines = m_run->lines();
+    const platform::data::ClientDataSet& lines = m_run->lines();
     const int id = lines.fieldIndex(QStringLiteral("ID_LINHA_PRODUCAO"));
     const int description = lines.fieldIndex(QStringLiteral("DESCRICAO"));
     for (int row = 0; row < lines.recordCount(); ++row)
-        DBLookupComboBoxLinha->addItem(data::valueText(lines.value(row, description)), lines.value(row, id));
+        DBLookupComboBoxLinha->addItem(platform::data::valueText(lines.value(row, description)), lines.value(row, id));
     DBLookupComboBoxLinha->setCurrentIndex(lines.isEmpty() ? -1 : 0);
 }
 
@@ -362,7 +362,7 @@ void MapeamentoWindow::B_VisualizaClick(QObject* sender)
     if (!prepareRun())
         return;
     if (sender == B_Imprime) {
-        report::printReport(ppRel(), this);
+        platform::report::printReport(ppRel(), this);
         return;
     }
     // The preview window lives for this one preview, also when it fails.
@@ -391,16 +391,16 @@ bool MapeamentoWindow::prepareRun()
     return found;
 }
 
-TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(data::Connection& connection,
-                                                                       TF_PesquisaGlobal7Report* search,
+TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(platform::data::Connection& connection,
+                                                                       search::TF_PesquisaGlobal7Report* search,
                                                                        QWidget* owner)
     : MapeamentoWindow(std::make_unique<MapeamentoRunV6>(connection), search, owner)
 {
     setObjectName(QStringLiteral("F_RMapeamentoCamaraResfriamentoV6"));
 }
 
-TF_RMapeamentoCamaraResfriamentoV8::TF_RMapeamentoCamaraResfriamentoV8(data::Connection& connection,
-                                                                       TF_PesquisaGlobal7Report* search,
+TF_RMapeamentoCamaraResfriamentoV8::TF_RMapeamentoCamaraResfriamentoV8(platform::data::Connection& connection,
+                                                                       search::TF_PesquisaGlobal7Report* search,
                                                                        QWidget* owner)
     : MapeamentoWindow(std::make_unique<MapeamentoRunV8>(connection), search, owner)
 {

@@ -13,7 +13,7 @@ class QLabel;
 class QPlainTextEdit;
 class QToolButton;
 
-namespace r08 {
+namespace r08::search {
 class TF_PesquisaGlobal7Report;
 }
 
@@ -76,7 +76,7 @@ public:
     // The run: the data sets, the layout and the state the layout reads.
     MapeamentoRun& run() const { return *m_run; }
     MapeamentoDataSets& dataSets() const { return m_run->dataSets(); }
-    report::Report& ppRel() const { return m_run->report(); }
+    platform::report::Report& ppRel() const { return m_run->report(); }
 
     // Handlers, bound by name as the design binds them.
     void FormShow(QObject* sender);
@@ -108,7 +108,7 @@ public:
 protected:
     // The window of a version's run; picks go through `search`, the module's
     // multi-choice pick-list window.
-    MapeamentoWindow(std::unique_ptr<MapeamentoRun> run, TF_PesquisaGlobal7Report* search,
+    MapeamentoWindow(std::unique_ptr<MapeamentoRun> run, search::TF_PesquisaGlobal7Report* search,
                                      QWidget* owner);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -119,21 +119,21 @@ private:
     void moveLinesCursorToSelection();
 
     std::unique_ptr<MapeamentoRun> m_run;
-    TF_PesquisaGlobal7Report* m_search;
+    search::TF_PesquisaGlobal7Report* m_search;
     bool m_shown = false;
 };
 
 class TF_RMapeamentoCamaraResfriamentoV6 : public MapeamentoWindow {
     Q_OBJECT
 public:
-    TF_RMapeamentoCamaraResfriamentoV6(data::Connection& connection, TF_PesquisaGlobal7Report* search,
+    TF_RMapeamentoCamaraResfriamentoV6(platform::data::Connection& connection, search::TF_PesquisaGlobal7Report* search,
                                        QWidget* owner = nullptr);
 };
 
 class TF_RMapeamentoCamaraResfriamentoV8 : public MapeamentoWindow {
     Q_OBJECT
 public:
-    TF_RMapeamentoCamaraResfriamentoV8(data::Connection& connection, TF_PesquisaGlobal7Report* search,
+    TF_RMapeamentoCamaraResfriamentoV8(platform::data::Connection& connection, search::TF_PesquisaGlobal7Report* search,
                                        QWidget* owner = nullptr);
 };
 

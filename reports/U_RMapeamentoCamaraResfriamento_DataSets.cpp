@@ -23,7 +23,7 @@ QStringList readSql(const QString& resource)
 
 } // namespace
 
-MapeamentoDataSets::MapeamentoDataSets(data::Connection& connection)
+MapeamentoDataSets::MapeamentoDataSets(platform::data::Connection& connection)
     : Q_LinhaProducao(connection)
     , Q_Relatorio(connection)
     , Q_Classificado(connection)
@@ -39,9 +39,9 @@ MapeamentoDataSets::MapeamentoDataSets(data::Connection& connection)
 void MapeamentoDataSets::loadQueries()
 {
     const struct {
-        data::Query& query;
+        platform::data::Query& query;
         const char* queryName;
-        data::ClientDataSet& cds;
+        platform::data::ClientDataSet& cds;
         const char* cdsName;
     } chains[] = {
         {Q_LinhaProducao, "Q_LinhaProducao", cds_LinhaProducao, "cds_LinhaProducao"},
@@ -73,7 +73,7 @@ QStringList MapeamentoDataSets::designedSql(const QString& queryName) const
     return adaptSql(queryName, text).split(QLatin1Char('\n'));
 }
 
-void MapeamentoDataSets::setRunParams(data::Query& query, const RunFilter& filter)
+void MapeamentoDataSets::setRunParams(platform::data::Query& query, const RunFilter& filter)
 {
     query.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setFloat(filter.lineId);
     query.paramByName(QStringLiteral("DATA_ABATE")).setDate(filter.slaughterDate);
@@ -98,7 +98,7 @@ void MapeamentoDataSets::OpenCarcassDetail(const RunFilter& filter)
 {
     // Every chamber of the run, in row order; the detail is read once for all.
     QStringList chambers;
-    const data::Field idCamara = cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA"));
+    const platform::data::Field idCamara = cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA"));
     for (; !cds_Relatorio.eof(); cds_Relatorio.next())
         chambers << QString::number(idCamara.asLargeInt());
     cds_Relatorio.first();
@@ -138,16 +138,16 @@ void MapeamentoDataSets::openLotes(double idCamara, const RunFilter& filter)
 
 void MapeamentoDataSets::FillLegendKeys()
 {
-    ClearInClause(m_connection, 5);
-    ClearInClause(m_connection, 6);
-    ClearInClause(m_connection, 7);
+    session::ClearInClause(m_connection, 5);
+    session::ClearInClause(m_connection, 6);
+    session::ClearInClause(m_connection, 7);
 
-    const data::Field classificacao = cds_Resumo.fieldByName(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"));
-    const data::Field anomalias = cds_Resumo.fieldByName(QStringLiteral("ANOMALIAS"));
-    const data::Field status = cds_Resumo.fieldByName(QStringLiteral("STATUS"));
+    const platform::data::Field classificacao = cds_Resumo.fieldByName(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"));
+    const platform::data::Field anomalias = cds_Resumo.fieldByName(QStringLiteral("ANOMALIAS"));
+    const platform::data::Field status = cds_Resumo.fieldByName(QStringLiteral("STATUS"));
 
     for (cds_Resumo.first(); !cds_Resumo.eof(); cds_Resumo.next()) {
-        AddInClause(m_connection, 5, TaggedValue::text(classificacao.asString()));
+        session::AddInClause(m_connection, 5, session::TaggedValue::text(classificacao.asString()));
 
         // A legend item that cannot be staged is left out of its legend.
         if (!anomalias.isNull()) {
@@ -157,7 +157,7 @@ void MapeamentoDataSets::FillLegendKeys()
                 if (!ok)
                     continue;
                 try {
-                    AddInClause(m_connection, 6, TaggedValue::integer(code));
+                    session::AddInClause(m_connection, 6, session::TaggedValue::integer(code));
                 } catch (const std::exception&) {
                 }
             }
@@ -165,7 +165,7 @@ void MapeamentoDataSets::FillLegendKeys()
         if (!status.isNull()) {
             for (const QString& item : splitLegendItems(status.asString())) {
                 try {
-                    AddInClause(m_connection, 7, TaggedValue::text(item));
+                    session::AddInClause(m_connection, 7, session::TaggedValue::text(item));
                 } catch (const std::exception&) {
                 }
             }
@@ -175,13 +175,13 @@ void MapeamentoDataSets::FillLegendKeys()
 
 void MapeamentoDataSets::openLegends()
 {
-    for (data::ClientDataSet* cds : {&cds_Legenda, &cds_LegendaAnomalias, &cds_ConformePara}) {
+    for (platform::data::ClientDataSet* cds : {&cds_Legenda, &cds_LegendaAnomalias, &cds_ConformePara}) {
         cds->close();
         cds->open();
     }
 }
 
-MapeamentoDataSetsV6::MapeamentoDataSetsV6(data::Connection& connection)
+MapeamentoDataSetsV6::MapeamentoDataSetsV6(platform::data::Connection& connection)
     : MapeamentoDataSets(connection)
 {
     loadQueries();
@@ -193,13 +193,13 @@ void MapeamentoDataSetsV6::openResumo(const RunFilter& filter, const QString& ch
     cds_Resumo.close();
     Q_Resumo.setSql(sqlResumoOriginal);
     if (!chamberFilterList.trimmed().isEmpty())
-        ReplaceInQuerySQL(Q_Resumo, QStringLiteral("/*FILTRO_ID_CAMARAS*/"),
+        session::ReplaceInQuerySQL(Q_Resumo, QStringLiteral("/*FILTRO_ID_CAMARAS*/"),
                           QStringLiteral(" AND C.CODIGO_CAMARA IN ( ") + chamberFilterList + QStringLiteral(" ) "));
     setRunParams(Q_Resumo, filter);
     cds_Resumo.open();
 }
 
-MapeamentoDataSetsV8::MapeamentoDataSetsV8(data::Connection& connection)
+MapeamentoDataSetsV8::MapeamentoDataSetsV8(platform::data::Connection& connection)
     : MapeamentoDataSets(connection)
 {
     loadQueries();

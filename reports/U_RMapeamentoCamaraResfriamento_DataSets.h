@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace r08::data {
+namespace r08::platform::data {
 class Connection;
 }
 
@@ -31,23 +31,23 @@ public:
 
     virtual int version() const = 0;
 
-    data::Query Q_LinhaProducao;
-    data::Query Q_Relatorio;
-    data::Query Q_Classificado;
-    data::Query Q_Resumo;
-    data::Query Q_Lotes;
-    data::Query Q_Legenda;
-    data::Query Q_LegendaAnomallias;
-    data::Query Q_ConformePara;
+    platform::data::Query Q_LinhaProducao;
+    platform::data::Query Q_Relatorio;
+    platform::data::Query Q_Classificado;
+    platform::data::Query Q_Resumo;
+    platform::data::Query Q_Lotes;
+    platform::data::Query Q_Legenda;
+    platform::data::Query Q_LegendaAnomallias;
+    platform::data::Query Q_ConformePara;
 
-    data::ClientDataSet cds_LinhaProducao;
-    data::ClientDataSet cds_Relatorio;
-    data::ClientDataSet cds_classificado;
-    data::ClientDataSet cds_Resumo;
-    data::ClientDataSet cds_lotes;
-    data::ClientDataSet cds_Legenda;
-    data::ClientDataSet cds_LegendaAnomalias;
-    data::ClientDataSet cds_ConformePara;
+    platform::data::ClientDataSet cds_LinhaProducao;
+    platform::data::ClientDataSet cds_Relatorio;
+    platform::data::ClientDataSet cds_classificado;
+    platform::data::ClientDataSet cds_Resumo;
+    platform::data::ClientDataSet cds_lotes;
+    platform::data::ClientDataSet cds_Legenda;
+    platform::data::ClientDataSet cds_LegendaAnomalias;
+    platform::data::ClientDataSet cds_ConformePara;
 
     // The production lines the user may choose, the current company's first.
     void openLinhaProducao();
@@ -81,18 +81,18 @@ public:
     QStringList designedSql(const QString& queryName) const;
 
 protected:
-    explicit MapeamentoDataSets(data::Connection& connection);
-    data::Connection& m_connection;
+    explicit MapeamentoDataSets(platform::data::Connection& connection);
+    platform::data::Connection& m_connection;
     // Sets up the eight chains; each version's constructor calls it.
     void loadQueries();
     // A version's differences from the shared query texts.
     virtual QString adaptSql(const QString& queryName, QString text) const { return text; }
-    static void setRunParams(data::Query& query, const RunFilter& filter);
+    static void setRunParams(platform::data::Query& query, const RunFilter& filter);
 };
 
 class MapeamentoDataSetsV6 : public MapeamentoDataSets {
 public:
-    explicit MapeamentoDataSetsV6(data::Connection& connection);
+    explicit MapeamentoDataSetsV6(platform::data::Connection& connection);
     int version() const override { return 6; }
 
     // The summary query as designed; each run starts from it.
@@ -103,7 +103,7 @@ public:
 
 class MapeamentoDataSetsV8 : public MapeamentoDataSets {
 public:
-    explicit MapeamentoDataSetsV8(data::Connection& connection);
+    explicit MapeamentoDataSetsV8(platform::data::Connection& connection);
     int version() const override { return 8; }
 
     void openResumo(const RunFilter& filter, const QString& chamberFilterList) override;

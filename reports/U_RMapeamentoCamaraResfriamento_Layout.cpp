@@ -10,9 +10,9 @@ namespace r08::reports {
 
 namespace layout {
 
-report::Font font(double pointSize, bool bold)
+Font font(double pointSize, bool bold)
 {
-    report::Font f;
+    Font f;
     f.pointSize = pointSize;
     f.bold = bold;
     return f;
@@ -28,7 +28,7 @@ void addGridTitles(Band& band, std::initializer_list<GridColumn> columns, double
     }
 }
 
-void addGridRow(Band& band, std::initializer_list<GridColumn> columns, report::DataPipeline* pipeline)
+void addGridRow(Band& band, std::initializer_list<GridColumn> columns, DataPipeline* pipeline)
 {
     const double height = band.height / 1000.0;
     for (const GridColumn& c : columns) {
@@ -40,18 +40,18 @@ void addGridRow(Band& band, std::initializer_list<GridColumn> columns, report::D
     }
 }
 
-void addConformeParaCell(Band& row, Box regionBox, Box cell, Box text, report::DataPipeline* pipeline)
+void addConformeParaCell(Band& row, Box regionBox, Box cell, Box text, DataPipeline* pipeline)
 {
-    auto& region = row.add<report::Region>(QStringLiteral("ppRegionDadosConformePara"), regionBox);
+    auto& region = row.add<Region>(QStringLiteral("ppRegionDadosConformePara"), regionBox);
     region.stretch = true;
     rect(region, QStringLiteral("ppShape45"), cell).followBandHeight = true;
     auto& status = field(region, QStringLiteral("ppDBText4"), text, pipeline, QStringLiteral("STATUS"), 7, false,
                          HAlign::Center);
-    status.wrap = report::Wrap::Words;
+    status.wrap = Wrap::Words;
     status.stretch = true;
 }
 
-report::Group& addLotGroup(report::Report& list, report::DataPipeline* pipeline, double frameWidth)
+Group& addLotGroup(Report& list, DataPipeline* pipeline, double frameWidth)
 {
     auto& lot = list.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("SEQ_LOTE"), pipeline);
     lot.keepTogether = true;
@@ -60,11 +60,11 @@ report::Group& addLotGroup(report::Report& list, report::DataPipeline* pipeline,
     footer.name = QStringLiteral("ppGroupFooterBand1");
     footer.height = mm(3.175);
     // Hiding the totals leaves the row empty at its height.
-    auto& totals = footer.add<report::Region>(QStringLiteral("ppRegionTotalPorLote"), box(0, 0, frameWidth, 3.175));
+    auto& totals = footer.add<Region>(QStringLiteral("ppRegionTotalPorLote"), box(0, 0, frameWidth, 3.175));
     rect(totals, QStringLiteral("ppShape5"), box(0, 0, frameWidth, 3.175));
     label(totals, QStringLiteral("ppLabel5"), box(1.323, 0, 8.467, 3.175), QStringLiteral("TOTAL:"), 7);
-    auto& count = totals.add<report::Calc>(QStringLiteral("ppDBCalc1"), box(11.113, 0, 7.144, 3.175),
-                                           report::Calc::Op::Count);
+    auto& count = totals.add<Calc>(QStringLiteral("ppDBCalc1"), box(11.113, 0, 7.144, 3.175),
+                                           Calc::Op::Count);
     count.font = font(7);
     count.align = HAlign::Right;
     count.displayFormat = QStringLiteral("#,0;-#,0");
@@ -75,17 +75,12 @@ report::Group& addLotGroup(report::Report& list, report::DataPipeline* pipeline,
 } // namespace layout
 
 using namespace layout;
-using report::Calc;
-using report::Line;
-using report::Region;
-using report::SubReport;
-using report::SystemValue;
 
 namespace {
 
 const QColor kSilver(192, 192, 192);
 
-report::Line& rule(Band& band, const QString& name, Box where, Line::Position position)
+Line& rule(Band& band, const QString& name, Box where, Line::Position position)
 {
     auto& l = band.add<Line>(name, where, position);
     l.widthPt = 0.75;
@@ -94,13 +89,13 @@ report::Line& rule(Band& band, const QString& name, Box where, Line::Position po
 
 // A legend of codes: a titled box listing DESCRICAO, closed by a rule.
 SubReport& addLegend(Band& band, const char* name, double top, const char* childName,
-                     report::DataPipeline* pipeline, const QString& title, const char* titleBand,
+                     DataPipeline* pipeline, const QString& title, const char* titleBand,
                      double titleBandHeight, double boxTop, double titleTop, const char* detailBand,
                      const char* summaryBand)
 {
     const QString n = QString::fromLatin1(name);
     auto& sub = band.add<SubReport>(n, box(0, top, 284.300, 5.027));
-    report::Report& child = sub.report();
+    Report& child = sub.report();
     child.name = QString::fromLatin1(childName);
     child.pipeline = pipeline;
 
@@ -125,7 +120,7 @@ SubReport& addLegend(Band& band, const char* name, double top, const char* child
 
 MapeamentoLayout::MapeamentoLayout(MapeamentoRun& run)
     : m_run(run)
-    , m_report(std::make_unique<report::Report>(QStringLiteral("ppRel")))
+    , m_report(std::make_unique<Report>(QStringLiteral("ppRel")))
 {
     MapeamentoDataSets& ds = run.dataSets();
     m_chambers = std::make_unique<ClientDataSetPipeline>(ds.cds_Relatorio);
@@ -152,14 +147,14 @@ std::unique_ptr<MapeamentoLayout> MapeamentoLayout::create(MapeamentoRun& run)
 
 void MapeamentoLayout::build()
 {
-    report::Report& r = *m_report;
+    Report& r = *m_report;
     r.pipeline = m_chambers.get();
     r.page.paperWidth = mm(210);
     r.page.paperHeight = mm(297);
     r.page.landscape = true;
     r.page.marginLeft = r.page.marginTop = r.page.marginRight = r.page.marginBottom = mm(6.35);
     r.page.documentName = QStringLiteral("Report");
-    r.beforePrint = [this](report::Report&) { ppRelBeforePrint(); };
+    r.beforePrint = [this](Report&) { ppRelBeforePrint(); };
     auto* chambers = m_chambers.get();
 
     // Page header: logo, title, report code and the run's filters.
@@ -169,7 +164,7 @@ void MapeamentoLayout::build()
     rect(header, QStringLiteral("ppShape10"), box(275.432, 35.454, 8.731, 6.615), kSilver, QColor());
     label(header, QStringLiteral("ppLabel11"), box(179.917, 8.731, 104.511, 5.821),
           QStringLiteral("Mapeamento de Câmaras de Resfriamento"), 14, true);
-    auto& logo = header.add<report::Image>(QStringLiteral("ppImage2"), box(0.529, 0, 40.746, 15.346));
+    auto& logo = header.add<Image>(QStringLiteral("ppImage2"), box(0.529, 0, 40.746, 15.346));
     logo.stretch = true;
     logo.keepAspect = false;
     logo.center = true;
@@ -197,7 +192,7 @@ void MapeamentoLayout::build()
     label(header, QStringLiteral("pplblLote"), box(27.517, 28.310, 158.750, 3.175), QString(), 8).autoSize = true;
 
     // Chamber header, on a page of its own and again on every page it continues.
-    report::Group& chamber = r.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("NUMERO_CAMARA"), chambers);
+    Group& chamber = r.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("NUMERO_CAMARA"), chambers);
     chamber.newPage = true;
     chamber.reprintHeader = true;
     chamber.footerBand->name = QStringLiteral("ppGroupFooterBand2");
@@ -250,8 +245,8 @@ void MapeamentoLayout::build()
     carcasses.report().findBand(QStringLiteral("ppDetailBand6"))->beforePrint = [this](Band&) {
         ppDetailBand6BeforePrint();
     };
-    m_rowStatusBox = carcasses.report().findAs<report::Shape>(QStringLiteral("ppShape45"));
-    m_rowStatusText = carcasses.report().findAs<report::DBText>(QStringLiteral("ppDBText4"));
+    m_rowStatusBox = carcasses.report().findAs<Shape>(QStringLiteral("ppShape45"));
+    m_rowStatusText = carcasses.report().findAs<DBText>(QStringLiteral("ppDBText4"));
 
     // Summary: the table per chamber and qualification, totals, legends, signatures.
     Band& summary = r.addBand(Band::Kind::Summary, QStringLiteral("ppSummaryBand4"), mm(11.377));
@@ -259,7 +254,7 @@ void MapeamentoLayout::build()
     summary.newPage = true;
     auto& table = summary.add<SubReport>(QStringLiteral("ppSubReport5"), box(0, 3.175, 284.300, 5.027));
     table.flow = true;
-    report::Report& t = table.report();
+    Report& t = table.report();
     t.name = QStringLiteral("ppChildReport5");
     t.pipeline = m_summary.get();
     auto* resumo = m_summary.get();
@@ -300,11 +295,11 @@ void MapeamentoLayout::build()
     // Lines break before the column's rule at 147.374 mm, not across it.
     auto& status = field(statusRegion, QStringLiteral("ppDbmStatus"), box(80.698, 0.529, 66.146, 3.175), resumo,
                          QStringLiteral("STATUS"), 8);
-    status.wrap = report::Wrap::AnyCharacter;
+    status.wrap = Wrap::AnyCharacter;
     status.stretch = true;
     auto& anomalies = field(row, QStringLiteral("ppDbmAnomalias"), box(149.490, 0.529, 37.571, 3.175), resumo,
                             QStringLiteral("ANOMALIAS"), 8);
-    anomalies.wrap = report::Wrap::AnyCharacter;
+    anomalies.wrap = Wrap::AnyCharacter;
     anomalies.stretch = true;
     field(row, QStringLiteral("ppDBText33"), box(189.177, 0.529, 10.319, 3.175), resumo, QStringLiteral("TOTAL_CAMARA"),
           8, false, HAlign::Right);
@@ -404,26 +399,26 @@ void MapeamentoLayout::setVisible(const QString& elementName, bool visible)
 
 void MapeamentoLayout::ppRelBeforePrint()
 {
-    auto* logo = m_report->findAs<report::Image>(QStringLiteral("ppImage2"));
+    auto* logo = m_report->findAs<Image>(QStringLiteral("ppImage2"));
     if (logo->visible && m_imageTag == 0) {
         m_imageTag = 1;
         // The logo is decoration: whatever goes wrong leaves the box as it was.
         try {
-            const std::optional<QImage> picture = CompanyLogo(m_run.connection());
+            const std::optional<QImage> picture = session::CompanyLogo(m_run.connection());
             logo->image = picture ? *picture : QImage();
         } catch (...) {
         }
     }
-    m_report->findAs<report::Label>(QStringLiteral("pplblProcedencia"))->caption = m_run.listaProcedenciaFiltro;
-    m_report->findAs<report::Label>(QStringLiteral("pplblLote"))->caption = m_run.listaLoteFiltro;
-    m_report->findAs<report::Label>(QStringLiteral("ppLabel18"))->caption =
+    m_report->findAs<Label>(QStringLiteral("pplblProcedencia"))->caption = m_run.listaProcedenciaFiltro;
+    m_report->findAs<Label>(QStringLiteral("pplblLote"))->caption = m_run.listaLoteFiltro;
+    m_report->findAs<Label>(QStringLiteral("ppLabel18"))->caption =
         m_run.considerar_carcaca_A_AB != 0 ? QStringLiteral("Total de Meias Carcaças na Câmara:")
                                             : QStringLiteral("Total de Carcaças na Câmara:");
 }
 
 bool MapeamentoLayout::currentChamberFilter(RunFilter& filter) const
 {
-    const data::ClientDataSet& chambers = m_run.dataSets().cds_Relatorio;
+    const platform::data::ClientDataSet& chambers = m_run.dataSets().cds_Relatorio;
     if (!chambers.isOpen() || chambers.isEmpty())
         return false;
     filter.lineId = chambers.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat();
@@ -438,7 +433,7 @@ void MapeamentoLayout::openLotsOfCurrentChamber()
     RunFilter filter;
     if (!currentChamberFilter(filter))
         return;
-    const data::ClientDataSet& chambers = m_run.dataSets().cds_Relatorio;
+    const platform::data::ClientDataSet& chambers = m_run.dataSets().cds_Relatorio;
     m_run.dataSets().openLotes(chambers.fieldByName(QStringLiteral("ID_CAMARA")).asFloat(), filter);
 }
 
@@ -456,7 +451,7 @@ void MapeamentoLayout::ppHeaderBand2BeforePrint()
 
 void MapeamentoLayout::ppDetailBand6BeforePrint()
 {
-    const data::ClientDataSet& carcasses = m_run.dataSets().cds_classificado;
+    const platform::data::ClientDataSet& carcasses = m_run.dataSets().cds_classificado;
     const int column = carcasses.fieldIndex(QStringLiteral("GRAXARIA"));
     const QVariant graxaria = column < 0 ? QVariant() : carcasses.currentValue(column);
     // A null counts as 0; rendering-plant rows print white on red.

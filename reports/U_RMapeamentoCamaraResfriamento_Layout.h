@@ -20,7 +20,7 @@ public:
     // The layout of the run's version (6 or 8).
     static std::unique_ptr<MapeamentoLayout> create(MapeamentoRun& run);
 
-    report::Report& ppRel() { return *m_report; }
+    platform::report::Report& ppRel() { return *m_report; }
 
     // Shows or hides a named element, band or region of the layout (the run
     // sets the optional parts before the pages are produced). Throws r08::Error
@@ -38,7 +38,7 @@ protected:
 
     // Builds the layout; the carcass list is each version's own.
     void build();
-    virtual void buildCarcassList(report::SubReport& list) = 0;
+    virtual void buildCarcassList(platform::report::SubReport& list) = 0;
     // Events only one version has.
     virtual void addVersionEvents() {}
 
@@ -51,7 +51,7 @@ protected:
     void showEmissionDate();
 
     MapeamentoRun& m_run;
-    std::unique_ptr<report::Report> m_report;
+    std::unique_ptr<platform::report::Report> m_report;
 
     // The report's pipelines, one per client data set it reads.
     std::unique_ptr<ClientDataSetPipeline> m_chambers;            // cds_Relatorio
@@ -64,8 +64,8 @@ protected:
 
 private:
     // The row colours change at every carcass row.
-    report::Shape* m_rowStatusBox = nullptr;   // ppShape45
-    report::DBText* m_rowStatusText = nullptr; // ppDBText4
+    platform::report::Shape* m_rowStatusBox = nullptr;   // ppShape45
+    platform::report::DBText* m_rowStatusText = nullptr; // ppDBText4
     // The logo is read once per run object, also when reading it failed.
     int m_imageTag = 0;
 };

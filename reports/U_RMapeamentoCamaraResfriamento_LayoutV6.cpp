@@ -7,11 +7,11 @@ namespace r08::reports {
 using namespace layout;
 
 // Two newspaper columns, titles at the top of each column.
-void MapeamentoLayoutV6::buildCarcassList(report::SubReport& list)
+void MapeamentoLayoutV6::buildCarcassList(SubReport& list)
 {
     list.columnLefts = {0, mm(145.325)};
     list.columnWidth = mm(145.325);
-    report::Report& r = list.report();
+    Report& r = list.report();
     auto* carcasses = m_carcasses.get();
 
     Band& titles = r.addBand(Band::Kind::ColumnHeader, QStringLiteral("ppColumnHeaderBand1"), mm(8.202));
@@ -35,7 +35,7 @@ void MapeamentoLayoutV6::buildCarcassList(report::SubReport& list)
     rect(titles, QStringLiteral("ppShape33"), box(70.106, 0, 69.583, 8.202));
     label(titles, QStringLiteral("ppLabel17"), box(94.449, 2.646, 17.727, 3.175), QStringLiteral("Conforme Para"), 7,
           false, HAlign::Center);
-    auto& title = titles.add<report::Region>(QStringLiteral("ppRegionConformePara"), box(70.106, 0, 69.583, 8.202));
+    auto& title = titles.add<Region>(QStringLiteral("ppRegionConformePara"), box(70.106, 0, 69.583, 8.202));
     label(title, QStringLiteral("ppLabel33"), box(94.449, 2.646, 17.727, 3.175), QStringLiteral("Conforme Para"), 7,
           false, HAlign::Center);
 

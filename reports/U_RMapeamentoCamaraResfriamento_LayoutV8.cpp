@@ -7,10 +7,10 @@ namespace r08::reports {
 using namespace layout;
 
 // One wide column; the titles head every lot and every page a lot continues on.
-void MapeamentoLayoutV8::buildCarcassList(report::SubReport& list)
+void MapeamentoLayoutV8::buildCarcassList(SubReport& list)
 {
     list.columnWidth = mm(290.650);
-    report::Report& r = list.report();
+    Report& r = list.report();
     auto* carcasses = m_carcasses.get();
 
     const auto columns = {
@@ -28,7 +28,7 @@ void MapeamentoLayoutV8::buildCarcassList(report::SubReport& list)
                    71.966, 102.129, "ANOMALIAS", 74.521, 97.543, HAlign::Center},
     };
 
-    report::Group& lot = addLotGroup(r, carcasses, 284.516);
+    Group& lot = addLotGroup(r, carcasses, 284.516);
     lot.reprintHeader = true;
     Band& titles = lot.header();
     titles.height = mm(9.260);

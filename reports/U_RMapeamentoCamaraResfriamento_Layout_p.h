@@ -6,28 +6,43 @@
 
 namespace r08::reports::layout {
 
-using report::Band;
-using report::Box;
-using report::HAlign;
-using report::mm;
+// The engine's vocabulary, as the layout files speak it.
+using platform::report::Band;
+using platform::report::Box;
+using platform::report::Calc;
+using platform::report::DataPipeline;
+using platform::report::DBText;
+using platform::report::Font;
+using platform::report::Group;
+using platform::report::HAlign;
+using platform::report::Image;
+using platform::report::Label;
+using platform::report::Line;
+using platform::report::mm;
+using platform::report::Region;
+using platform::report::Report;
+using platform::report::Shape;
+using platform::report::SubReport;
+using platform::report::SystemValue;
+using platform::report::Wrap;
 
-report::Font font(double pointSize, bool bold = false);
+Font font(double pointSize, bool bold = false);
 
 template <class Parent>
-report::Label& label(Parent& parent, const QString& name, Box box, const QString& caption, double pointSize,
+Label& label(Parent& parent, const QString& name, Box box, const QString& caption, double pointSize,
                      bool bold = false, HAlign align = HAlign::Left)
 {
-    auto& l = parent.template add<report::Label>(name, box, caption);
+    auto& l = parent.template add<Label>(name, box, caption);
     l.font = font(pointSize, bold);
     l.align = align;
     return l;
 }
 
 template <class Parent>
-report::DBText& field(Parent& parent, const QString& name, Box box, report::DataPipeline* pipeline,
+DBText& field(Parent& parent, const QString& name, Box box, DataPipeline* pipeline,
                       const QString& fieldName, double pointSize, bool bold = false, HAlign align = HAlign::Left)
 {
-    auto& t = parent.template add<report::DBText>(name, box, pipeline, fieldName);
+    auto& t = parent.template add<DBText>(name, box, pipeline, fieldName);
     t.font = font(pointSize, bold);
     t.align = align;
     return t;
@@ -35,9 +50,9 @@ report::DBText& field(Parent& parent, const QString& name, Box box, report::Data
 
 // A white box with a thin black outline unless told otherwise.
 template <class Parent>
-report::Shape& rect(Parent& parent, const QString& name, Box box, QColor fill = Qt::white, QColor outline = Qt::black)
+Shape& rect(Parent& parent, const QString& name, Box box, QColor fill = Qt::white, QColor outline = Qt::black)
 {
-    auto& s = parent.template add<report::Shape>(name, box);
+    auto& s = parent.template add<Shape>(name, box);
     s.fill = fill;
     s.outline = outline;
     return s;
@@ -66,14 +81,14 @@ struct GridColumn {
 // The title boxes and titles of the columns, drawn in the order given.
 void addGridTitles(Band& band, std::initializer_list<GridColumn> columns, double titleBoxHeight);
 // The boxes (taking the row's height) and fields of a carcass row.
-void addGridRow(Band& band, std::initializer_list<GridColumn> columns, report::DataPipeline* pipeline);
+void addGridRow(Band& band, std::initializer_list<GridColumn> columns, DataPipeline* pipeline);
 
 // The "Conforme Para" cell of a carcass row: a region that is never split and
 // grows with the wrapped text, the cell box taking the row's height.
-void addConformeParaCell(Band& row, Box region, Box cell, Box text, report::DataPipeline* pipeline);
+void addConformeParaCell(Band& row, Box region, Box cell, Box text, DataPipeline* pipeline);
 
 // The lot group with its total row; the footer's frame is `frameWidth` wide.
-report::Group& addLotGroup(report::Report& list, report::DataPipeline* pipeline, double frameWidth);
+Group& addLotGroup(Report& list, DataPipeline* pipeline, double frameWidth);
 
 } // namespace r08::reports::layout
 
@@ -85,7 +100,7 @@ public:
     void ppHeaderBand2BeforePrint() override;
 
 protected:
-    void buildCarcassList(report::SubReport& list) override;
+    void buildCarcassList(layout::SubReport& list) override;
 };
 
 class MapeamentoLayoutV8 : public MapeamentoLayout {
@@ -94,7 +109,7 @@ public:
     void ppSummaryBand4BeforePrint();
 
 protected:
-    void buildCarcassList(report::SubReport& list) override;
+    void buildCarcassList(layout::SubReport& list) override;
     void addVersionEvents() override;
 };
 

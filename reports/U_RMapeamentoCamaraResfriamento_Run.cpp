@@ -22,14 +22,14 @@ QString quoted(QString text)
 
 // Stages the counted lines of a memo under a key: destinations as text,
 // exactly as typed; chambers and lots as integers.
-void stageLines(data::Connection& connection, int key, const QStringList& lines, QString* shown = nullptr)
+void stageLines(platform::data::Connection& connection, int key, const QStringList& lines, QString* shown = nullptr)
 {
-    ClearInClause(connection, key);
+    session::ClearInClause(connection, key);
     for (const QString& line : lines) {
         if (key == 3)
-            AddInClause(connection, key, TaggedValue::text(line));
+            session::AddInClause(connection, key, session::TaggedValue::text(line));
         else
-            AddInClause(connection, key, TaggedValue::integer(MapeamentoRun::lineToInteger(line)));
+            session::AddInClause(connection, key, session::TaggedValue::integer(MapeamentoRun::lineToInteger(line)));
         if (shown) {
             if (!shown->isEmpty())
                 *shown += QStringLiteral(", ");
@@ -42,7 +42,7 @@ void stageLines(data::Connection& connection, int key, const QStringList& lines,
 
 const QString MapeamentoRun::kNothingFound = QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! ");
 
-std::unique_ptr<MapeamentoRun> MapeamentoRun::create(int version, data::Connection& connection)
+std::unique_ptr<MapeamentoRun> MapeamentoRun::create(int version, platform::data::Connection& connection)
 {
     switch (version) {
     case 6: return std::make_unique<MapeamentoRunV6>(connection);
@@ -51,7 +51,7 @@ std::unique_ptr<MapeamentoRun> MapeamentoRun::create(int version, data::Connecti
     }
 }
 
-MapeamentoRun::MapeamentoRun(std::unique_ptr<MapeamentoDataSets> dataSets, data::Connection& connection)
+MapeamentoRun::MapeamentoRun(std::unique_ptr<MapeamentoDataSets> dataSets, platform::data::Connection& connection)
     : m_connection(connection)
     , m_dataSets(std::move(dataSets))
 {
@@ -64,7 +64,7 @@ void MapeamentoRun::createLayout()
     m_layout = MapeamentoLayout::create(*this);
 }
 
-report::Report& MapeamentoRun::report() const
+platform::report::Report& MapeamentoRun::report() const
 {
     return m_layout->ppRel();
 }
@@ -110,22 +110,23 @@ void MapeamentoRun::lineChosen()
 
 void MapeamentoRun::readCompanyParameters(bool bandModeToo)
 {
-    data::Query query(m_connection);
+    platform::data::Query query(m_connection);
     query.setSql({QStringLiteral("SELECT DATA_EMISSAO_RELATORIO, UTILIZA_DESCLASSIFICACAO_BANDA"),
                   QStringLiteral("  FROM VORNA_PEC.PARAMETROS"),
                   QStringLiteral(" WHERE CODIGO_EMPRESA = :codigo_empresa")});
     const QVariant company = lineCompany();
     if (company.isNull())
-        query.paramByName(QStringLiteral("codigo_empresa")).clear(data::DataType::Float);
+        query.paramByName(QStringLiteral("codigo_empresa")).clear(platform::data::DataType::Float);
     else
         query.paramByName(QStringLiteral("codigo_empresa")).setFloat(company.toDouble());
-    data::ClientDataSet rows;
+    platform::data::ClientDataSet rows;
     rows.setProvider(&query);
     rows.open();
     const bool found = !rows.isEmpty();
     ImprimiDataEmissao = found && rows.fieldByName(QStringLiteral("DATA_EMISSAO_RELATORIO")).asInteger() == 1;
     if (bandModeToo)
-        considerar_carcaca_A_AB = found ? rows.fieldByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).asInteger() : 0;
+        considerar_carcaca_A_AB =
+            found ? rows.fieldByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).asInteger() : 0;
 }
 
 void MapeamentoRun::stagePick(int key, const QStringList& memoLines)
@@ -141,7 +142,7 @@ QString MapeamentoRun::pickSql(const QString& name, const QDate& slaughterDate) 
     // whatever the server's date settings are; no date matches nothing.
     const QVariant company = lineCompany();
     const QString companyText = company.isNull() ? QStringLiteral("NULL") : QString::number(company.toDouble(), 'f', 0);
-    const QString dateText = slaughterDate.isValid() ? slaughterDate.toString(shortDateFormat()) : QString();
+    const QString dateText = slaughterDate.isValid() ? slaughterDate.toString(session::shortDateFormat()) : QString();
     text.replace(QStringLiteral("&EMPRESA"), companyText);
     text.replace(QStringLiteral("&DATA_ABATE"), QStringLiteral("TO_DATE(%1, 'DD/MM/YYYY')").arg(quoted(dateText)));
     return text;
@@ -217,7 +218,7 @@ RunFilter MapeamentoRun::filter() const
 
 void MapeamentoRun::writePdf(const QString& fileName)
 {
-    report::exportPdf(report(), fileName);
+    platform::report::exportPdf(report(), fileName);
 }
 
 bool MapeamentoRun::prepare(const MapeamentoRequest& request)
@@ -252,7 +253,7 @@ bool MapeamentoRun::stageAndOpen()
     return true;
 }
 
-MapeamentoRunV6::MapeamentoRunV6(data::Connection& connection)
+MapeamentoRunV6::MapeamentoRunV6(platform::data::Connection& connection)
     : MapeamentoRun(std::make_unique<MapeamentoDataSetsV6>(connection), connection)
 {
     createLayout();
@@ -288,7 +289,7 @@ QStringList MapeamentoRunV6::conformeParaElements() const
             QStringLiteral("ppRegionResumoTotalConformePara"), QStringLiteral("ppSubReport3")};
 }
 
-MapeamentoRunV8::MapeamentoRunV8(data::Connection& connection)
+MapeamentoRunV8::MapeamentoRunV8(platform::data::Connection& connection)
     : MapeamentoRun(std::make_unique<MapeamentoDataSetsV8>(connection), connection)
 {
     createLayout();

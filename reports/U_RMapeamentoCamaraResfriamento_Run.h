@@ -9,11 +9,11 @@
 
 #include <memory>
 
-namespace r08::data {
+namespace r08::platform::data {
 class Connection;
 }
 
-namespace r08::report {
+namespace r08::platform::report {
 class Report;
 }
 
@@ -42,17 +42,17 @@ class MapeamentoRun {
 public:
     // The run of version 6 or 8 on the connection; throws r08::Error for any
     // other version.
-    static std::unique_ptr<MapeamentoRun> create(int version, data::Connection& connection);
+    static std::unique_ptr<MapeamentoRun> create(int version, platform::data::Connection& connection);
     virtual ~MapeamentoRun();
     MapeamentoRun(const MapeamentoRun&) = delete;
     MapeamentoRun& operator=(const MapeamentoRun&) = delete;
 
     virtual int version() const = 0;
 
-    data::Connection& connection() const { return m_connection; }
+    platform::data::Connection& connection() const { return m_connection; }
     MapeamentoDataSets& dataSets() const { return *m_dataSets; }
     MapeamentoLayout& layout() const { return *m_layout; }
-    report::Report& report() const;
+    platform::report::Report& report() const;
 
     // State the layout reads while it prints.
     bool ImprimiDataEmissao = false;
@@ -71,7 +71,7 @@ public:
     virtual void start();
 
     // The lines the user may choose, in cds_LinhaProducao's order.
-    const data::ClientDataSet& lines() const { return m_dataSets->cds_LinhaProducao; }
+    const platform::data::ClientDataSet& lines() const { return m_dataSets->cds_LinhaProducao; }
     // Makes line row `row` (0-based) current; out of range leaves it.
     void selectLineRow(int row);
     // The row of a line id, -1 when the user may not report on it.
@@ -110,7 +110,7 @@ public:
     static qint32 lineToInteger(const QString& line);
 
 protected:
-    MapeamentoRun(std::unique_ptr<MapeamentoDataSets> dataSets, data::Connection& connection);
+    MapeamentoRun(std::unique_ptr<MapeamentoDataSets> dataSets, platform::data::Connection& connection);
     // Builds the layout of the version; each version's constructor calls it.
     void createLayout();
 
@@ -132,7 +132,7 @@ private:
     void readCompanyParameters(bool bandModeToo);
     QString pickSql(const QString& name, const QDate& slaughterDate) const;
 
-    data::Connection& m_connection;
+    platform::data::Connection& m_connection;
     std::unique_ptr<MapeamentoDataSets> m_dataSets;
     std::unique_ptr<MapeamentoLayout> m_layout;
     MapeamentoRequest m_request;
@@ -140,7 +140,7 @@ private:
 
 class MapeamentoRunV6 : public MapeamentoRun {
 public:
-    explicit MapeamentoRunV6(data::Connection& connection);
+    explicit MapeamentoRunV6(platform::data::Connection& connection);
     int version() const override { return 6; }
     void start() override;
 
@@ -156,7 +156,7 @@ protected:
 
 class MapeamentoRunV8 : public MapeamentoRun {
 public:
-    explicit MapeamentoRunV8(data::Connection& connection);
+    explicit MapeamentoRunV8(platform::data::Connection& connection);
     int version() const override { return 8; }
 
 protected:

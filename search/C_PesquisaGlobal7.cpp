@@ -23,7 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace r08 {
+namespace r08::search {
 
 TF_PesquisaGlobal7* F_PesquisaGlobal7 = nullptr;
 
@@ -57,9 +57,9 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* owner)
     RadioMinuscula = bar.lower;
     RadioIdentico = bar.exact;
 
-    m_cdsMain = new data::ClientDataSet(this);
+    m_cdsMain = new platform::data::ClientDataSet(this);
     m_cdsMain->setObjectName(QStringLiteral("cdsMain"));
-    m_model = new data::ClientDataSetModel(m_cdsMain, this);
+    m_model = new platform::data::ClientDataSetModel(m_cdsMain, this);
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -154,10 +154,10 @@ void TF_PesquisaGlobal7::reopen(const QStringList& lines, bool bindSearchValue)
         search::WaitCursor wait;
         m_cdsMain->close();
         m_query->setSql(lines);
-        if (data::Param* value = m_query->params().findParam(search::searchParamName())) {
+        if (platform::data::Param* value = m_query->params().findParam(search::searchParamName())) {
             if (bindSearchValue || m_hasSearch) {
                 if (m_searchNull)
-                    value->clear(data::DataType::String);
+                    value->clear(platform::data::DataType::String);
                 else
                     value->setString(m_searchValue);
             }
@@ -179,7 +179,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int ResultField, int Defau
     const ScopeExit released(release);
     m_cdsMain->close();
     m_hasSearch = false;
-    m_query = std::make_unique<data::Query>(mainConnection());
+    m_query = std::make_unique<platform::data::Query>(session::mainConnection());
     m_cdsMain->setProvider(m_query.get());
     m_model->setColumns({}); // titles come from this request's result
 
@@ -301,4 +301,4 @@ bool TF_PesquisaGlobal7::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace r08
+} // namespace r08::search

@@ -17,13 +17,13 @@ class QRadioButton;
 class QTableView;
 class QToolButton;
 
-namespace r08 {
-
-namespace data {
+namespace r08::platform::data {
 class ClientDataSet;
 class ClientDataSetModel;
 class Query;
-} // namespace data
+} // namespace r08::platform::data
+
+namespace r08::search {
 
 // How a search window offers its rows: a plain list, or with the search bar.
 enum pgStyle : std::uint8_t { pgSingle = 0, pgWordSearch = 1 };
@@ -66,7 +66,7 @@ public:
     QMenu* PopupMenu2 = nullptr;
     QAction* mnuLocalizarTexto = nullptr;
 
-    data::ClientDataSet* cdsMain() const { return m_cdsMain; }
+    platform::data::ClientDataSet* cdsMain() const { return m_cdsMain; }
     // The statement lines as last set (for the search and ordering edits).
     QStringList statement() const;
 
@@ -81,9 +81,9 @@ private:
     void reopen(const QStringList& lines, bool bindSearchValue);
     void afterOpen();
 
-    std::unique_ptr<data::Query> m_query;
-    data::ClientDataSet* m_cdsMain = nullptr;
-    data::ClientDataSetModel* m_model = nullptr;
+    std::unique_ptr<platform::data::Query> m_query;
+    platform::data::ClientDataSet* m_cdsMain = nullptr;
+    platform::data::ClientDataSetModel* m_model = nullptr;
     bool m_focusSearchBox = false;
     QString m_searchValue;
     bool m_searchNull = false;
@@ -92,4 +92,4 @@ private:
 
 extern TF_PesquisaGlobal7* F_PesquisaGlobal7;
 
-} // namespace r08
+} // namespace r08::search

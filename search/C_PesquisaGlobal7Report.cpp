@@ -26,7 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace r08 {
+namespace r08::search {
 
 TF_PesquisaGlobal7Report* F_PesquisaGlobal7Report = nullptr;
 
@@ -77,9 +77,9 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
     activityRow->addStretch();
     bar.leftColumn->insertWidget(1, pnlAtivo);
 
-    m_cdsMain = new data::ClientDataSet(this);
+    m_cdsMain = new platform::data::ClientDataSet(this);
     m_cdsMain->setObjectName(QStringLiteral("cdsMain"));
-    m_model = new data::ClientDataSetModel(m_cdsMain, this);
+    m_model = new platform::data::ClientDataSetModel(m_cdsMain, this);
 
     cxGrid1 = new QTableView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -296,9 +296,9 @@ TF_PesquisaGlobal7Report::SearchOutcome TF_PesquisaGlobal7Report::search()
 
         m_cdsMain->close();
         m_query->setSql(lines);
-        data::Param& value = m_query->paramByName(search::searchParamName());
+        platform::data::Param& value = m_query->paramByName(search::searchParamName());
         if (m_conditionNull)
-            value.clear(data::DataType::String);
+            value.clear(platform::data::DataType::String);
         else
             value.setString(m_conditionValue);
         m_cdsMain->open();
@@ -356,7 +356,7 @@ void TF_PesquisaGlobal7Report::setTicks(Tick tick)
         return;
     forms::runHandler([&] {
         const int current = m_cdsMain->recNo();
-        const data::Field sel = m_cdsMain->fieldByName(selField);
+        const platform::data::Field sel = m_cdsMain->fieldByName(selField);
         for (m_cdsMain->first(); !m_cdsMain->eof(); m_cdsMain->next()) {
             int value = 1;
             if (tick == Tick::None)
@@ -444,7 +444,7 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
     for (GridColumnSlot* s : columnSlots())
         s->resultColumn = -1;
     m_shownNames = 0;
-    m_query = std::make_unique<data::Query>(mainConnection());
+    m_query = std::make_unique<platform::data::Query>(session::mainConnection());
     m_cdsMain->setProvider(m_query.get());
     m_model->setCheckField(QString());
     m_model->setColumns({}); // titles come from this request's result
@@ -505,7 +505,7 @@ QStringList TF_PesquisaGlobal7Report::result() const
         return {m_cdsMain->field(1).asString()};
     }
     QStringList list;
-    const data::Field sel = m_cdsMain->fieldByName(selField);
+    const platform::data::Field sel = m_cdsMain->fieldByName(selField);
     for (m_cdsMain->first(); !m_cdsMain->eof(); m_cdsMain->next())
         if (sel.asInteger() == 1)
             list << m_cdsMain->field(1).asString();
@@ -552,4 +552,4 @@ bool TF_PesquisaGlobal7Report::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace r08
+} // namespace r08::search

@@ -23,13 +23,13 @@ class QRadioButton;
 class QTableView;
 class QToolButton;
 
-namespace r08 {
-
-namespace data {
+namespace r08::platform::data {
 class ClientDataSet;
 class ClientDataSetModel;
 class Query;
-} // namespace data
+} // namespace r08::platform::data
+
+namespace r08::search {
 
 // What a caller asks of the pick list. Reset to these defaults after every call.
 struct TParametrosPesquisa {
@@ -125,7 +125,7 @@ public:
     // True while a search started by an activity box runs.
     bool vAtualizandoCheck = false;
 
-    data::ClientDataSet* cdsMain() const { return m_cdsMain; }
+    platform::data::ClientDataSet* cdsMain() const { return m_cdsMain; }
 
     void done(int result) override;
 
@@ -151,9 +151,9 @@ private:
     bool activityFilterInUse() const;
     bool rowIsActive(int row) const;
 
-    std::unique_ptr<data::Query> m_query;
-    data::ClientDataSet* m_cdsMain = nullptr;
-    data::ClientDataSetModel* m_model = nullptr;
+    std::unique_ptr<platform::data::Query> m_query;
+    platform::data::ClientDataSet* m_cdsMain = nullptr;
+    platform::data::ClientDataSetModel* m_model = nullptr;
     bool m_showing = false;
     bool m_columnsToContent = false;
     int m_shownNames = 0;
@@ -163,4 +163,4 @@ private:
 
 extern TF_PesquisaGlobal7Report* F_PesquisaGlobal7Report;
 
-} // namespace r08
+} // namespace r08::search

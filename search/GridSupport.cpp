@@ -37,7 +37,7 @@ void ColoredRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 }
 
-void followGridCursor(QTableView* grid, data::ClientDataSet* dataSet)
+void followGridCursor(QTableView* grid, platform::data::ClientDataSet* dataSet)
 {
     QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, grid,
                      [grid, dataSet](const QModelIndex& current) {
@@ -49,7 +49,7 @@ void followGridCursor(QTableView* grid, data::ClientDataSet* dataSet)
                      });
 }
 
-void moveGridToCursor(QTableView* grid, data::ClientDataSet* dataSet)
+void moveGridToCursor(QTableView* grid, platform::data::ClientDataSet* dataSet)
 {
     if (!dataSet->isOpen() || dataSet->isEmpty())
         return;

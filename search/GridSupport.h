@@ -10,7 +10,7 @@ class QTableView;
 class QToolButton;
 class QWidget;
 
-namespace r08::data {
+namespace r08::platform::data {
 class ClientDataSet;
 }
 
@@ -32,9 +32,9 @@ private:
 };
 
 // Keeps the data set's cursor on the grid's current row.
-void followGridCursor(QTableView* grid, data::ClientDataSet* dataSet);
+void followGridCursor(QTableView* grid, platform::data::ClientDataSet* dataSet);
 // Makes the data set's current row the grid's current row.
-void moveGridToCursor(QTableView* grid, data::ClientDataSet* dataSet);
+void moveGridToCursor(QTableView* grid, platform::data::ClientDataSet* dataSet);
 
 enum class TickIcon { All, None, Invert };
 // A 28 x 27 flat button of the selection bar.

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-namespace r08 {
+namespace r08::session {
 
 namespace {
 QString& searchDir()
@@ -52,4 +52,4 @@ QString setRoleStatement(const QString& password)
     return QStringLiteral("SET ROLE VORNA_USER IDENTIFIED BY \"%1\"").arg(password);
 }
 
-} // namespace r08
+} // namespace r08::session

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace r08 {
+namespace r08::session {
 
 // The password of the database role VORNA_USER is a deployment setting, never
 // part of the code or of the connection settings text. It is read, in this
@@ -19,4 +19,4 @@ void setRolePasswordSearchDir(const QString& dir);
 // spliced into the statement. Throws r08::Error without repeating the password.
 QString setRoleStatement(const QString& password);
 
-} // namespace r08
+} // namespace r08::session

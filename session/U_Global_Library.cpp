@@ -6,7 +6,7 @@
 
 #include <QLocale>
 
-namespace r08 {
+namespace r08::session {
 
 TGlobal_Library* Global_Library = nullptr;
 
@@ -18,7 +18,7 @@ TGlobal_Library::TGlobal_Library(QObject* owner)
     : QObject(owner)
 {
     setObjectName(QStringLiteral("Global_Library"));
-    DBXConnection.setAfterConnect([this](data::Connection& c) { DBXConnectionAfterConnect(c); });
+    DBXConnection.setAfterConnect([this](platform::data::Connection& c) { DBXConnectionAfterConnect(c); });
 }
 
 TGlobal_Library::~TGlobal_Library()
@@ -26,10 +26,10 @@ TGlobal_Library::~TGlobal_Library()
     DBXConnection.close();
 }
 
-void TGlobal_Library::DBXConnectionAfterConnect(data::Connection& connection)
+void TGlobal_Library::DBXConnectionAfterConnect(platform::data::Connection& connection)
 {
     // One temporary command for the three steps; the first failure stops them.
-    data::Query command(connection);
+    platform::data::Query command(connection);
 
     command.setSqlText(setRoleStatement(rolePassword()));
     command.execSql();
@@ -51,14 +51,14 @@ void TGlobal_Library::newSession()
 
 void TGlobal_Library::SetEmpresa(double codigo_empresa)
 {
-    data::Query command(DBXConnection);
+    platform::data::Query command(DBXConnection);
     command.setSqlText(setEmpresaSql);
     command.paramByName(QStringLiteral("empresa")).setFloat(codigo_empresa);
     command.execSql();
     m_companySet = codigo_empresa;
 }
 
-data::Connection& mainConnection()
+platform::data::Connection& mainConnection()
 {
     if (!Global_Library)
         throw Error(QStringLiteral("O módulo não foi iniciado."));
@@ -80,4 +80,4 @@ double defaultCompanyValue(const QString& text)
     return ok ? value : 0.0;
 }
 
-} // namespace r08
+} // namespace r08::session

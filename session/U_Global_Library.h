@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace r08 {
+namespace r08::session {
 
 // Keeps the module's one database connection and prepares every fresh opening
 // of it: database role, national-language settings and the default company.
@@ -18,10 +18,10 @@ public:
     ~TGlobal_Library() override;
 
     // The connection of the module; every statement runs on it.
-    data::Connection DBXConnection;
+    platform::data::Connection DBXConnection;
 
     // Connect steps; bound to the connection's after-connect event.
-    void DBXConnectionAfterConnect(data::Connection& connection);
+    void DBXConnectionAfterConnect(platform::data::Connection& connection);
 
     // Makes the given company current on the connection.
     void SetEmpresa(double codigo_empresa);
@@ -40,7 +40,7 @@ private:
 extern TGlobal_Library* Global_Library;
 
 // The connection of Global_Library; throws when the module has no session.
-data::Connection& mainConnection();
+platform::data::Connection& mainConnection();
 
 // The module's short date format (day, month, four-digit year), Qt notation.
 QString shortDateFormat();
@@ -49,4 +49,4 @@ QString shortDateFormat();
 // anything that is not a number reads as 0.
 double defaultCompanyValue(const QString& text);
 
-} // namespace r08
+} // namespace r08::session

@@ -5,7 +5,7 @@
 #include "platform/data/Query.h"
 #include "session/U_Global_Library.h"
 
-namespace r08 {
+namespace r08::session {
 
 TaggedValue TaggedValue::fromVariant(const QVariant& v)
 {
@@ -39,13 +39,13 @@ std::optional<QImage> CompanyLogo()
     return CompanyLogo(mainConnection());
 }
 
-std::optional<QImage> CompanyLogo(data::Connection& connection)
+std::optional<QImage> CompanyLogo(platform::data::Connection& connection)
 {
     try {
-        data::Query query(connection);
+        platform::data::Query query(connection);
         query.setSql({QStringLiteral("SELECT LOGOTIPO FROM VORNA_FIS.EMPRESA"),
                       QStringLiteral(" WHERE CODIGO_EMPRESA = VORNA.PKG_VORNA.GET_EMPRESA")});
-        data::ClientDataSet rows;
+        platform::data::ClientDataSet rows;
         rows.setProvider(&query);
         rows.open();
         if (rows.isEmpty())
@@ -63,7 +63,7 @@ std::optional<QImage> CompanyLogo(data::Connection& connection)
     }
 }
 
-void ReplaceInQuerySQL(data::Query& query, const QString& find, const QString& replacement)
+void ReplaceInQuerySQL(platform::data::Query& query, const QString& find, const QString& replacement)
 {
     QStringList lines = query.sql();
     const qsizetype count = lines.size();
@@ -74,9 +74,9 @@ void ReplaceInQuerySQL(data::Query& query, const QString& find, const QString& r
 
 QDateTime ServerDateTime()
 {
-    data::Query query(mainConnection());
+    platform::data::Query query(mainConnection());
     query.setSqlText(QStringLiteral("SELECT SYSDATE AS \"Data\" FROM DUAL"));
-    data::ClientDataSet rows;
+    platform::data::ClientDataSet rows;
     rows.setProvider(&query);
     rows.open();
     if (rows.isEmpty())
@@ -89,9 +89,9 @@ void ClearInClause(qint32 key)
     ClearInClause(mainConnection(), key);
 }
 
-void ClearInClause(data::Connection& connection, qint32 key)
+void ClearInClause(platform::data::Connection& connection, qint32 key)
 {
-    data::Query command(connection);
+    platform::data::Query command(connection);
     command.setSqlText(QStringLiteral("DELETE VORNA.CLAUSULA_IN WHERE CHAVE = :Chave"));
     command.paramByName(QStringLiteral("Chave")).setInteger(key);
     command.execSql();
@@ -129,10 +129,10 @@ void AddInClause(qint32 key, const TaggedValue& value)
     AddInClause(mainConnection(), key, value);
 }
 
-void AddInClause(data::Connection& connection, qint32 key, const TaggedValue& value)
+void AddInClause(platform::data::Connection& connection, qint32 key, const TaggedValue& value)
 {
     const QString column = inClauseColumn(value);
-    data::Query command(connection);
+    platform::data::Query command(connection);
     command.setSql({QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN ( CHAVE , "), column,
                     QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
     command.paramByName(QStringLiteral("CHAVE")).setInteger(key);
@@ -180,4 +180,4 @@ QString ReplaceText(const QString& text, const QString& find, const QString& rep
     return result;
 }
 
-} // namespace r08
+} // namespace r08::session

@@ -7,12 +7,12 @@
 
 #include <optional>
 
-namespace r08 {
-
-namespace data {
+namespace r08::platform::data {
 class Connection;
 class Query;
-}
+} // namespace r08::platform::data
+
+namespace r08::session {
 
 // Tagged value kinds accepted by AddInClause, by their variant type codes.
 enum class VariantTypeCode : int {
@@ -40,24 +40,24 @@ struct TaggedValue {
 // The current company's logo, or nothing (no row, no logo, not a bitmap, or any
 // error on the way).
 std::optional<QImage> CompanyLogo();
-std::optional<QImage> CompanyLogo(data::Connection& connection);
+std::optional<QImage> CompanyLogo(platform::data::Connection& connection);
 
 // Replaces `find` by `replacement` in every line of the query's SQL text.
-void ReplaceInQuerySQL(data::Query& query, const QString& find, const QString& replacement);
+void ReplaceInQuerySQL(platform::data::Query& query, const QString& find, const QString& replacement);
 
 // The database server's clock, to the second.
 QDateTime ServerDateTime();
 
 // Removes every value staged under the key.
 void ClearInClause(qint32 key);
-void ClearInClause(data::Connection& connection, qint32 key);
+void ClearInClause(platform::data::Connection& connection, qint32 key);
 
 // Stages one value under the key; a value kind without a column fails with
 // "Tipo de dado inválido!" before anything is sent.
 void AddInClause(qint32 key, const TaggedValue& value);
-void AddInClause(data::Connection& connection, qint32 key, const TaggedValue& value);
+void AddInClause(platform::data::Connection& connection, qint32 key, const TaggedValue& value);
 
 // Every occurrence of `find`, scanning left to right, replaced once.
 QString ReplaceText(const QString& text, const QString& find, const QString& replacement);
 
-} // namespace r08
+} // namespace r08::session

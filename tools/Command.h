@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QTextStream>
 
-namespace r08::tool {
+namespace r08::tools {
 
 // One sub-command of the r08 tool. run() receives the arguments after the
 // sub-command name and returns the process exit code; it may throw r08::Error.
@@ -25,4 +25,4 @@ int initDb(const QStringList& arguments);
 int demoDb(const QStringList& arguments);
 int exportReport(const QStringList& arguments);
 
-} // namespace r08::tool
+} // namespace r08::tools

@@ -6,7 +6,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 
-namespace r08::tool {
+namespace r08::tools {
 
 namespace {
 
@@ -70,10 +70,11 @@ int initDb(const QStringList& arguments)
     if (!parse(parser, QStringLiteral("init-db"), arguments, exitCode))
         return exitCode;
     const QString path = parser.positionalArguments().first();
-    const server::Credentials credentials{parser.value(QStringLiteral("user")),
+    const platform::server::Credentials credentials{parser.value(QStringLiteral("user")),
                                           secret(parser, QStringLiteral("password"), "R08_PASSWORD"),
                                           secret(parser, QStringLiteral("role-password"), "R08_ROLE_PASSWORD")};
-    server::createDatabaseFile(path, credentials, server::kDefaultHashIterations, parser.isSet(QStringLiteral("force")));
+    platform::server::createDatabaseFile(path, credentials, platform::server::kDefaultHashIterations,
+                                         parser.isSet(QStringLiteral("force")));
     out() << "Banco de dados criado: " << path << '\n'
           << "Usuário: " << credentials.user.trimmed().toUpper() << '\n';
     return kExitOk;
@@ -97,7 +98,7 @@ int demoDb(const QStringList& arguments)
     if (!parse(parser, QStringLiteral("demo-db"), arguments, exitCode))
         return exitCode;
 
-    server::DemoOptions options;
+    platform::server::DemoOptions options;
     const QString path = parser.positionalArguments().first();
     if (parser.isSet(QStringLiteral("seed"))) {
         bool ok = false;
@@ -119,7 +120,7 @@ int demoDb(const QStringList& arguments)
 
     QElapsedTimer timer;
     timer.start();
-    const server::DemoSummary summary = server::createDemoDatabase(path, options);
+    const platform::server::DemoSummary summary = platform::server::createDemoDatabase(path, options);
     const QString format = QStringLiteral("dd/MM/yyyy");
     out() << "Banco de demonstração criado: " << path << " (" << summary.records << " registros de abate, "
           << timer.elapsed() << " ms)\n"
@@ -128,13 +129,13 @@ int demoDb(const QStringList& arguments)
           << "Dia com mais abates: " << summary.busiestDay.toString(format) << " (" << summary.busiestDayRecords
           << " registros; linha " << summary.busiestLine << " com " << summary.busiestLineRecords << ")\n"
           << "SERVER NAME=sqlite:" << path << '\n'
-          << "USER NAME=" << server::kDemoUser << '\n'
-          << "PASSWORD=" << server::kDemoPassword << '\n'
+          << "USER NAME=" << platform::server::kDemoUser << '\n'
+          << "PASSWORD=" << platform::server::kDemoPassword << '\n'
           << "Senha do papel VORNA_USER: "
-          << (options.rolePassword == server::kDemoRolePassword ? options.rolePassword
+          << (options.rolePassword == platform::server::kDemoRolePassword ? options.rolePassword
                                                                  : QStringLiteral("a informada"))
           << '\n';
     return kExitOk;
 }
 
-} // namespace r08::tool
+} // namespace r08::tools

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace r08::tool {
+namespace r08::tools {
 
 namespace {
 
@@ -118,4 +118,4 @@ int exportReport(const QStringList& arguments)
     return kExitOk;
 }
 
-} // namespace r08::tool
+} // namespace r08::tools

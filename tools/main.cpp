@@ -8,7 +8,7 @@
 #include <iterator>
 #include <memory>
 
-namespace r08::tool {
+namespace r08::tools {
 
 QTextStream& out()
 {
@@ -42,11 +42,11 @@ void usage(QTextStream& stream)
 
 } // namespace
 
-} // namespace r08::tool
+} // namespace r08::tools
 
 int main(int argc, char** argv)
 {
-    using namespace r08::tool;
+    using namespace r08::tools;
     // The export runs the request window's own code off screen; the other
     // commands need no windows at all.
     const bool widgets = argc > 1 && qstrcmp(argv[1], "export") == 0;

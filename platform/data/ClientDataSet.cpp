@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <algorithm>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 namespace {
 
@@ -618,4 +618,4 @@ void ClientDataSet::postRow(int dataRow, const QVariantList& values, const QList
     emit cursorMoved();
 }
 
-} // namespace r08::data
+} // namespace r08::platform::data

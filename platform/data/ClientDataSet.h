@@ -11,7 +11,7 @@
 #include <QVariant>
 #include <vector>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 class ClientDataSet;
 class Query;
@@ -156,4 +156,4 @@ private:
     QVariantList m_editBuffer;
 };
 
-} // namespace r08::data
+} // namespace r08::platform::data

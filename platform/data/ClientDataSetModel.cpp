@@ -2,7 +2,7 @@
 
 #include "platform/data/ClientDataSet.h"
 
-namespace r08::data {
+namespace r08::platform::data {
 
 ClientDataSetModel::ClientDataSetModel(ClientDataSet* dataSet, QObject* parent)
     : QAbstractTableModel(parent), m_dataSet(dataSet)
@@ -171,4 +171,4 @@ bool ClientDataSetModel::setHeaderData(int section, Qt::Orientation orientation,
     return true;
 }
 
-} // namespace r08::data
+} // namespace r08::platform::data

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 // A grid's view of a client data set's visible rows. One column may be a check
 // column over a field holding 1/0 (or true/false); ticking writes the field
@@ -44,4 +44,4 @@ private:
     int m_checkColumn = -1;
 };
 
-} // namespace r08::data
+} // namespace r08::platform::data

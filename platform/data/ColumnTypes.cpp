@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QSqlField>
 
-namespace r08::data::detail {
+namespace r08::platform::data::detail {
 
 DriverType embeddedColumnType(const char* declaredType)
 {
@@ -73,4 +73,4 @@ DriverType oracleColumnType(const QSqlField& field)
     return t;
 }
 
-} // namespace r08::data::detail
+} // namespace r08::platform::data::detail

@@ -4,7 +4,7 @@
 
 class QSqlField;
 
-namespace r08::data::detail {
+namespace r08::platform::data::detail {
 
 // A column as the driver reports it, before the type mapping rules.
 struct DriverType {
@@ -18,4 +18,4 @@ DriverType embeddedColumnType(const char* declaredType);
 // From the field Qt's Oracle driver describes.
 DriverType oracleColumnType(const QSqlField& field);
 
-} // namespace r08::data::detail
+} // namespace r08::platform::data::detail

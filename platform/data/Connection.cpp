@@ -13,7 +13,7 @@
 
 #include <sqlite3.h>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 namespace {
 
@@ -274,4 +274,4 @@ void Connection::reconnect()
     open();
 }
 
-} // namespace r08::data
+} // namespace r08::platform::data

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 // The database connection. A database of the form "sqlite:<path>" opens the
 // embedded server's file (which must exist); any other value is an Oracle net
@@ -66,4 +66,4 @@ private:
     std::unique_ptr<Private> d;
 };
 
-} // namespace r08::data
+} // namespace r08::platform::data

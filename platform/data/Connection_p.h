@@ -7,7 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 struct Connection::Private {
     QString database;
@@ -31,4 +31,4 @@ struct Connection::Private {
     QString errorText(const QSqlError& error) const;
 };
 
-} // namespace r08::data
+} // namespace r08::platform::data

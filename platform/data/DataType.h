@@ -1,6 +1,6 @@
 #pragma once
 
-namespace r08::data {
+namespace r08::platform::data {
 
 // The kinds of value that parameters carry and that fields deliver.
 // Bcd and FmtBcd are the decimal kinds a driver reports before the
@@ -25,4 +25,4 @@ enum class DataType {
 
 const char* dataTypeName(DataType type);
 
-} // namespace r08::data
+} // namespace r08::platform::data

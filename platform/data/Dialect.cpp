@@ -8,7 +8,7 @@
 #include <QDateTime>
 #include <QTime>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 using detail::SqlToken;
 
@@ -447,4 +447,4 @@ QString SqliteDialect::translate(const QString& sql) const
     return Rewriter(sql, m_schemas).run();
 }
 
-} // namespace r08::data
+} // namespace r08::platform::data

@@ -8,7 +8,7 @@
 #include <QVariant>
 #include <memory>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 // How a statement written for the production server is sent to the database in
 // use, and how values travel to and from it.
@@ -35,7 +35,7 @@ public:
 // The embedded server's dialect. Dates are stored as text "yyyy-MM-dd HH:mm:ss".
 class SqliteDialect final : public Dialect {
 public:
-    // Schema prefixes of the embedded server (r08::server::schemaNames()).
+    // Schema prefixes of the embedded server (registered by the embedded server).
     SqliteDialect();
     explicit SqliteDialect(const QStringList& schemaNames);
 
@@ -52,4 +52,4 @@ private:
     QStringList m_schemas; // upper case
 };
 
-} // namespace r08::data
+} // namespace r08::platform::data

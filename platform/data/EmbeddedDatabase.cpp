@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 namespace {
 
@@ -28,4 +28,4 @@ const EmbeddedDatabaseServer& embeddedDatabaseServer()
     return *registered();
 }
 
-} // namespace r08::data
+} // namespace r08::platform::data

@@ -7,7 +7,7 @@
 
 struct sqlite3;
 
-namespace r08::data {
+namespace r08::platform::data {
 
 // The embedded database server behind connections named "sqlite:<file>". The
 // server registers itself here: the data layer knows no server of its own.
@@ -24,4 +24,4 @@ void setEmbeddedDatabaseServer(EmbeddedDatabaseServer server);
 // The server registered; throws r08::Error when there is none.
 const EmbeddedDatabaseServer& embeddedDatabaseServer();
 
-} // namespace r08::data
+} // namespace r08::platform::data

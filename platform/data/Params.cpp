@@ -3,7 +3,7 @@
 #include "platform/Error.h"
 #include "platform/data/SqlLexer_p.h"
 
-namespace r08::data {
+namespace r08::platform::data {
 
 void Param::setInteger(int value) { m_type = DataType::Integer; m_value = value; }
 void Param::setLargeInt(qint64 value) { m_type = DataType::LargeInt; m_value = qlonglong(value); }
@@ -103,4 +103,4 @@ const Param& Params::paramByName(const QString& name) const
     return const_cast<Params*>(this)->paramByName(name);
 }
 
-} // namespace r08::data
+} // namespace r08::platform::data

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 // One named parameter of a statement. A name that occurs several times in the
 // text is one parameter: its value is sent for every occurrence.
@@ -70,4 +70,4 @@ private:
     QList<Param> m_items;
 };
 
-} // namespace r08::data
+} // namespace r08::platform::data

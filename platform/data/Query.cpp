@@ -13,7 +13,7 @@
 
 #include <sqlite3.h>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 namespace {
 
@@ -331,4 +331,4 @@ void Query::setReuseUnchangedResult(bool reuse)
 
 void Query::unprepare() { d->query.reset(); }
 
-} // namespace r08::data
+} // namespace r08::platform::data

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <memory>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 class Connection;
 
@@ -51,4 +51,4 @@ private:
     std::unique_ptr<Private> d;
 };
 
-} // namespace r08::data
+} // namespace r08::platform::data

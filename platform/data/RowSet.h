@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <QVariantList>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 struct Column {
     QString name;
@@ -27,4 +27,4 @@ struct RowSet {
     const QVariant& value(int row, int column) const { return rows.at(row).at(column); }
 };
 
-} // namespace r08::data
+} // namespace r08::platform::data

@@ -1,6 +1,6 @@
 #include "platform/data/SqlLexer_p.h"
 
-namespace r08::data::detail {
+namespace r08::platform::data::detail {
 
 namespace {
 
@@ -92,4 +92,4 @@ QString driverText(const QString& sql, QStringList& names)
     return text;
 }
 
-} // namespace r08::data::detail
+} // namespace r08::platform::data::detail

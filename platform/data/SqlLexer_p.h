@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QStringView>
 
-namespace r08::data::detail {
+namespace r08::platform::data::detail {
 
 // Splits SQL text into tokens so that rewrites never touch literals or comments.
 struct SqlToken {
@@ -33,4 +33,4 @@ inline QString placeholderName(const QString& sql, const SqlToken& token)
 // after it.
 QString driverText(const QString& sql, QStringList& names);
 
-} // namespace r08::data::detail
+} // namespace r08::platform::data::detail

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace r08::data::detail {
+namespace r08::platform::data::detail {
 
 namespace {
 
@@ -137,4 +137,4 @@ void registerDialectFunctions(sqlite3* db)
         throw Error(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
-} // namespace r08::data::detail
+} // namespace r08::platform::data::detail

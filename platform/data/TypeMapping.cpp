@@ -4,7 +4,7 @@
 
 #include <climits>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 TypeMapping TypeMapping::standard()
 {
@@ -36,4 +36,4 @@ int RowSet::columnIndex(const QString& name) const
     return -1;
 }
 
-} // namespace r08::data
+} // namespace r08::platform::data

@@ -4,7 +4,7 @@
 
 #include <QList>
 
-namespace r08::data {
+namespace r08::platform::data {
 
 // Rules that replace the driver's own mapping of column types: the first rule
 // whose source type and inclusive precision and scale ranges match a column
@@ -34,4 +34,4 @@ private:
     QList<Rule> m_rules;
 };
 
-} // namespace r08::data
+} // namespace r08::platform::data

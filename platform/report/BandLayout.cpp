@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-namespace r08::report::engine {
+namespace r08::platform::report::engine {
 
 namespace {
 
@@ -315,4 +315,4 @@ Placed Producer::layoutBand(Band& band, Level& l, double width, const Element* s
     return toPrimitives(items, height, l.pipe ? l.pos : -1);
 }
 
-} // namespace r08::report::engine
+} // namespace r08::platform::report::engine

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace r08::report {
+namespace r08::platform::report {
 
 // What a report walks: a cursor over records addressed by position. The engine
 // remembers positions itself and moves back to them after every event, so a
@@ -25,4 +25,4 @@ public:
     virtual QVariant value(const QString& field) const = 0;
 };
 
-} // namespace r08::report
+} // namespace r08::platform::report

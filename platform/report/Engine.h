@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-namespace r08::report {
+namespace r08::platform::report {
 
 // A production under way, one page at a time: the caller can show the pages
 // as they come, keep its window alive and stop after any page. The report and
@@ -39,4 +39,4 @@ using Progress = std::function<bool(const Document& document, int pagesDone)>;
 bool produce(Report& report, Document& document, const Progress& progress = {});
 std::unique_ptr<Document> produce(Report& report, const Progress& progress = {});
 
-} // namespace r08::report
+} // namespace r08::platform::report

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace r08::report {
+namespace r08::platform::report {
 
 namespace {
 
@@ -148,4 +148,4 @@ QString formatValue(const QVariant& value, const QString& pattern, bool blankWhe
     return text;
 }
 
-} // namespace r08::report
+} // namespace r08::platform::report

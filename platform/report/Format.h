@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace r08::report {
+namespace r08::platform::report {
 
 // Number pattern of sections "positive;negative;zero": '0' a digit always
 // shown, '#' a digit when needed, ',' thousands grouping, '.' the decimals;
@@ -20,4 +20,4 @@ QString formatDateTime(const QDateTime& value, const QString& pattern);
 // pattern says otherwise, whole numbers without decimals.
 QString formatValue(const QVariant& value, const QString& pattern, bool blankWhenZero);
 
-} // namespace r08::report
+} // namespace r08::platform::report

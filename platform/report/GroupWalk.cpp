@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace r08::report::engine {
+namespace r08::platform::report::engine {
 
 namespace {
 
@@ -249,4 +249,4 @@ Task Producer::printFlowBand(Band& b, Level& l)
     m_y += std::max(0.0, toMm(b.height - s.box.bottom()));
 }
 
-} // namespace r08::report::engine
+} // namespace r08::platform::report::engine

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace r08::report::engine {
+namespace r08::platform::report::engine {
 
 // The walk of a level, started again from the save point whenever its kept
 // group overflows.
@@ -100,4 +100,4 @@ Task Producer::rollback(Level& l)
     co_await newColumn(l);
 }
 
-} // namespace r08::report::engine
+} // namespace r08::platform::report::engine

@@ -1,6 +1,6 @@
 #include "platform/report/MemoryPipeline.h"
 
-namespace r08::report {
+namespace r08::platform::report {
 
 MemoryPipeline::MemoryPipeline(QStringList fields, std::vector<QVariantList> rows)
 {
@@ -91,4 +91,4 @@ QVariant MemoryPipeline::value(const QString& field) const
     return c < 0 ? QVariant() : m_rows[m_visible[m_pos]].value(c);
 }
 
-} // namespace r08::report
+} // namespace r08::platform::report

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace r08::report {
+namespace r08::platform::report {
 
 // Records held in memory. As a detail of a master pipeline it shows only the
 // rows whose link field equals the master's current key, and starts again at
@@ -48,4 +48,4 @@ private:
     int m_reopens = 0;
 };
 
-} // namespace r08::report
+} // namespace r08::platform::report

@@ -1,6 +1,6 @@
 #include "platform/report/Page.h"
 
-namespace r08::report {
+namespace r08::platform::report {
 
 const Primitive* Page::find(const QString& element) const
 {
@@ -28,4 +28,4 @@ int Document::fontIndex(const Font& font)
     return int(fonts.size()) - 1;
 }
 
-} // namespace r08::report
+} // namespace r08::platform::report

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace r08::report {
+namespace r08::platform::report {
 
 // One thing drawn on a page; lengths in millimetres from the page's top-left.
 struct Primitive {
@@ -53,4 +53,4 @@ struct Document {
     int fontIndex(const Font& font);
 };
 
-} // namespace r08::report
+} // namespace r08::platform::report

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace r08::report::engine {
+namespace r08::platform::report::engine {
 
 void Producer::startPage()
 {
@@ -277,4 +277,4 @@ Task Producer::placeCell(const Placed& p, Level& l)
         flushRow(l);
 }
 
-} // namespace r08::report::engine
+} // namespace r08::platform::report::engine

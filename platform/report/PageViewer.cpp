@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-namespace r08::report {
+namespace r08::platform::report {
 
 struct PageViewer::Private {
     Report* report = nullptr;
@@ -259,4 +259,4 @@ void PageViewer::wheelEvent(QWheelEvent* event)
 
 void PageViewer::scrollContentsBy(int, int) { viewport()->update(); }
 
-} // namespace r08::report
+} // namespace r08::platform::report

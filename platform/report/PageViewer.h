@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace r08::report {
+namespace r08::platform::report {
 
 class Report;
 struct Document;
@@ -103,4 +103,4 @@ private:
     std::unique_ptr<Private> d;
 };
 
-} // namespace r08::report
+} // namespace r08::platform::report

@@ -2,7 +2,7 @@
 
 #include "platform/report/Renderer.h"
 
-namespace r08::report {
+namespace r08::platform::report {
 
 bool exportPdf(Report& report, const QString& fileName, const Progress& progress)
 {
@@ -13,4 +13,4 @@ bool exportPdf(Report& report, const QString& fileName, const Progress& progress
     return true;
 }
 
-} // namespace r08::report
+} // namespace r08::platform::report

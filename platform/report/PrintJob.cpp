@@ -14,13 +14,13 @@
 #include <algorithm>
 #include <memory>
 
-namespace r08::report {
+namespace r08::platform::report {
 
 namespace {
 
 // The context of this file's texts for translation.
 struct PrintJob {
-    Q_DECLARE_TR_FUNCTIONS(r08::report::PrintJob)
+    Q_DECLARE_TR_FUNCTIONS(r08::platform::report::PrintJob)
 };
 
 void setUp(QPrinter& printer, const QSizeF& pageMm, const QString& documentName)
@@ -119,4 +119,4 @@ bool printReport(Report& report, QWidget* parent)
     return printDocument(doc, printer, parent);
 }
 
-} // namespace r08::report
+} // namespace r08::platform::report

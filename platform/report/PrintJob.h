@@ -5,7 +5,7 @@
 class QPrinter;
 class QWidget;
 
-namespace r08::report {
+namespace r08::platform::report {
 
 class Report;
 
@@ -22,4 +22,4 @@ void setUpPrinter(QPrinter& printer, const Report& report);
 // then the pages to the printer. Returns false when the user cancelled.
 bool printReport(Report& report, QWidget* parent = nullptr);
 
-} // namespace r08::report
+} // namespace r08::platform::report

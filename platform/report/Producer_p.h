@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace r08::report::engine {
+namespace r08::platform::report::engine {
 
 constexpr double kEps = 1e-6;
 constexpr double kInfinite = std::numeric_limits<double>::max() / 4;
@@ -193,4 +193,4 @@ private:
     std::vector<Level*> m_stack;
 };
 
-} // namespace r08::report::engine
+} // namespace r08::platform::report::engine

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace r08::report {
+namespace r08::platform::report {
 
 namespace engine {
 
@@ -103,4 +103,4 @@ std::unique_ptr<Document> produce(Report& report, const Progress& progress)
     return doc;
 }
 
-} // namespace r08::report
+} // namespace r08::platform::report

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace r08::report {
+namespace r08::platform::report {
 
 struct Renderer::Private {
     const Document& doc;
@@ -131,10 +131,10 @@ void writePdf(const Document& document, const QString& fileName)
     QSaveFile file(fileName);
     const auto failure = [&] {
         if (file.error() == QFileDevice::NoError)
-            return Error(QCoreApplication::translate("r08::report::Renderer",
+            return Error(QCoreApplication::translate("r08::platform::report::Renderer",
                                                      "Não foi possível gravar o arquivo \"%1\".")
                              .arg(fileName));
-        return Error(QCoreApplication::translate("r08::report::Renderer",
+        return Error(QCoreApplication::translate("r08::platform::report::Renderer",
                                                  "Não foi possível gravar o arquivo \"%1\": %2")
                          .arg(fileName, file.errorString()));
     };
@@ -164,4 +164,4 @@ void writePdf(const Document& document, const QString& fileName)
         throw failure();
 }
 
-} // namespace r08::report
+} // namespace r08::platform::report

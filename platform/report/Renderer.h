@@ -12,7 +12,7 @@
 
 class QPainter;
 
-namespace r08::report {
+namespace r08::platform::report {
 
 // Draws the pages of a document on any painter. Fonts are built once.
 class Renderer {
@@ -41,4 +41,4 @@ QImage pageImage(const Document& document, int index, double pixelsPerMm, const 
 // thrown and an earlier file of that name is left as it was.
 void writePdf(const Document& document, const QString& fileName);
 
-} // namespace r08::report
+} // namespace r08::platform::report

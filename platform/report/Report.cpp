@@ -1,6 +1,6 @@
 #include "platform/report/Report.h"
 
-namespace r08::report {
+namespace r08::platform::report {
 
 SubReport::SubReport(QString name, Box box)
     : Element(Kind::SubReport, std::move(name), box), child(std::make_unique<Report>(this->name))
@@ -130,4 +130,4 @@ Group* Report::findGroup(const QString& wanted) const
     return nullptr;
 }
 
-} // namespace r08::report
+} // namespace r08::platform::report

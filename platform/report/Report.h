@@ -28,7 +28,7 @@
 //   lot.keepTogether = true;
 //   writePdf(*produce(report), fileName);   // Engine.h, Renderer.h
 
-namespace r08::report {
+namespace r08::platform::report {
 
 class DataPipeline;
 class Band;
@@ -283,4 +283,4 @@ public:
     std::vector<std::unique_ptr<Group>> groups;   // outermost first
 };
 
-} // namespace r08::report
+} // namespace r08::platform::report

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace r08::report::engine {
+namespace r08::platform::report::engine {
 
 // A step of the layout that may stop at the end of a page and be resumed.
 // Awaiting a step runs it; when it ends, the step that awaited it goes on.
@@ -77,4 +77,4 @@ struct PageDone {
     void await_resume() const noexcept {}
 };
 
-} // namespace r08::report::engine
+} // namespace r08::platform::report::engine

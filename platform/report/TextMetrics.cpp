@@ -2,7 +2,7 @@
 
 #include <QFontMetricsF>
 
-namespace r08::report {
+namespace r08::platform::report {
 
 QFont referenceFont(const Font& font)
 {
@@ -112,4 +112,4 @@ QStringList TextMetrics::wrap(int font, const QString& text, double width, Wrap 
     return out;
 }
 
-} // namespace r08::report
+} // namespace r08::platform::report

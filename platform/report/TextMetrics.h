@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace r08::report {
+namespace r08::platform::report {
 
 // Text is measured and drawn in reference pixels of 1/7200 inch, whatever the
 // device: a font of p points is 100 p pixels, so screen, printer and PDF break
@@ -39,4 +39,4 @@ private:
     std::vector<Font> m_specs;
 };
 
-} // namespace r08::report
+} // namespace r08::platform::report

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace r08::report {
+namespace r08::platform::report {
 
 // How a text looks and is set, shared by the report model and the page model,
 // so that the pages and the devices drawing them need nothing of the model.
@@ -17,4 +17,4 @@ struct Font {
 enum class HAlign { Left, Center, Right };
 enum class Wrap { None, Words, AnyCharacter };
 
-} // namespace r08::report
+} // namespace r08::platform::report

@@ -13,7 +13,7 @@
 
 #include <filesystem>
 
-namespace r08::server {
+namespace r08::platform::server {
 
 RawConnection::RawConnection(const QString& path, bool create)
 {
@@ -87,4 +87,4 @@ void createDatabaseFile(const QString& path, const Credentials& credentials, int
     }
 }
 
-} // namespace r08::server
+} // namespace r08::platform::server

@@ -8,7 +8,7 @@
 
 struct sqlite3;
 
-namespace r08::server {
+namespace r08::platform::server {
 
 struct Credentials {
     QString user;
@@ -38,4 +38,4 @@ void createDatabaseFile(const QString& path, const Credentials& credentials,
                         int hashIterations = kDefaultHashIterations, bool overwrite = false,
                         const std::function<void(sqlite3*)>& fill = {});
 
-} // namespace r08::server
+} // namespace r08::platform::server

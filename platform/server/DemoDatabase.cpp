@@ -14,7 +14,7 @@
 #include <cmath>
 #include <random>
 
-namespace r08::server {
+namespace r08::platform::server {
 
 namespace {
 
@@ -480,4 +480,4 @@ DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options)
     return summary;
 }
 
-} // namespace r08::server
+} // namespace r08::platform::server

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-namespace r08::server {
+namespace r08::platform::server {
 
 // The demo login. Its password is public on purpose: the demo file holds
 // invented data only.
@@ -41,4 +41,4 @@ struct DemoSummary {
 // Throws r08::Error; the file appears complete or not at all.
 DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options);
 
-} // namespace r08::server
+} // namespace r08::platform::server

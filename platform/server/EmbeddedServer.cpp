@@ -10,7 +10,7 @@
 
 #include <atomic>
 
-namespace r08::server {
+namespace r08::platform::server {
 
 namespace {
 
@@ -140,4 +140,4 @@ QDateTime serverNow()
     return now.addMSecs(-now.time().msec());
 }
 
-} // namespace r08::server
+} // namespace r08::platform::server

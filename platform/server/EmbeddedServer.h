@@ -6,7 +6,7 @@
 
 struct sqlite3;
 
-namespace r08::server {
+namespace r08::platform::server {
 
 // Makes this server the one behind the data layer's "sqlite:<file>"
 // connections. Programs that open such connections call it once at start.
@@ -31,4 +31,4 @@ qint64 clockSkewSeconds();
 // The server clock as SYSDATE reads it: local time plus the skew, whole seconds.
 QDateTime serverNow();
 
-} // namespace r08::server
+} // namespace r08::platform::server

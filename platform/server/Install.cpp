@@ -1,11 +1,11 @@
 #include "platform/data/EmbeddedDatabase.h"
 #include "platform/server/EmbeddedServer.h"
 
-namespace r08::server {
+namespace r08::platform::server {
 
 void install()
 {
-    data::setEmbeddedDatabaseServer({&attach, schemaNames()});
+    platform::data::setEmbeddedDatabaseServer({&attach, schemaNames()});
 }
 
-} // namespace r08::server
+} // namespace r08::platform::server

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace r08::server::detail {
+namespace r08::platform::server::detail {
 
 namespace {
 
@@ -339,4 +339,4 @@ void registerModuleRoutines(sqlite3* db, const std::shared_ptr<ConnectionState>&
     registerFunction(db, "DB_USER", 0, true, dbUser, state);
 }
 
-} // namespace r08::server::detail
+} // namespace r08::platform::server::detail

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace r08::server::detail {
+namespace r08::platform::server::detail {
 
 namespace {
 
@@ -595,4 +595,4 @@ void registerOracleFunctions(sqlite3* db, const std::shared_ptr<ConnectionState>
         registerFunction(db, builtin.name, builtin.argCount, true, builtin.function, state);
 }
 
-} // namespace r08::server::detail
+} // namespace r08::platform::server::detail

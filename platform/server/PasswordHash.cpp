@@ -5,7 +5,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
-namespace r08::server {
+namespace r08::platform::server {
 
 namespace {
 
@@ -106,4 +106,4 @@ bool verifyPassword(const QString& password, const QString& storedHash)
     return equalConstantTime(pbkdf2(password.toUtf8(), salt, iterations), expected);
 }
 
-} // namespace r08::server
+} // namespace r08::platform::server

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace r08::server {
+namespace r08::platform::server {
 
 // Iterations used for real accounts: slow on purpose, so that a stolen file
 // does not give its passwords away cheaply.
@@ -17,4 +17,4 @@ QString hashPassword(const QString& password, int iterations = kDefaultHashItera
 // A malformed stored hash never matches.
 bool verifyPassword(const QString& password, const QString& storedHash);
 
-} // namespace r08::server
+} // namespace r08::platform::server

@@ -13,7 +13,7 @@ struct sqlite3;
 struct sqlite3_value;
 struct sqlite3_context;
 
-namespace r08::server::detail {
+namespace r08::platform::server::detail {
 
 // What one connection remembers between statements: who logged in, the
 // company made current, the role enabled.
@@ -53,4 +53,4 @@ QString dateToText(const QDateTime& value);
 // True when the role exists and the password is its own.
 bool checkRolePassword(sqlite3* db, const QString& role, const QString& password);
 
-} // namespace r08::server::detail
+} // namespace r08::platform::server::detail

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace r08::server {
+namespace r08::platform::server {
 
 namespace {
 
@@ -255,4 +255,4 @@ void setRolePassword(sqlite3* db, const QString& role, const QString& password, 
     });
 }
 
-} // namespace r08::server
+} // namespace r08::platform::server

@@ -4,7 +4,7 @@
 
 struct sqlite3;
 
-namespace r08::server {
+namespace r08::platform::server {
 
 // Marks a file as an embedded database of this module (PRAGMA application_id)
 // and the layout of its tables (PRAGMA user_version).
@@ -32,4 +32,4 @@ void setRolePassword(sqlite3* db, const QString& role, const QString& password, 
 // Throws r08::Error carrying SQLite's message.
 void execute(sqlite3* db, const QString& sql);
 
-} // namespace r08::server
+} // namespace r08::platform::server

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace r08::forms;
-using namespace r08::report;
+using namespace r08::platform::report;
 
 namespace {
 

@@ -46,7 +46,7 @@ void printWindow(const QDir& dir)
 
 void previewWindow(const QDir& dir)
 {
-    using namespace r08::report;
+    using namespace r08::platform::report;
     MemoryPipeline rows;
     std::vector<QVariantList> data;
     for (int i = 1; i <= 80; ++i)

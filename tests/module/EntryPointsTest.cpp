@@ -42,7 +42,7 @@ protected:
     {
         boxes.clear();
         qputenv("R08_ROLE_PASSWORD", db->rolePassword().toUtf8());
-        server::setClockSkewSeconds(0);
+        platform::server::setClockSkewSeconds(0);
     }
 
     static QString settings(const QString& extra = QString(), const QString& password = QString())
@@ -53,9 +53,9 @@ protected:
 
     static double currentCompany()
     {
-        data::Query q(mainConnection());
+        platform::data::Query q(session::mainConnection());
         q.setSqlText("SELECT VORNA.PKG_VORNA.GET_EMPRESA AS EMPRESA FROM DUAL");
-        data::ClientDataSet rows;
+        platform::data::ClientDataSet rows;
         rows.setProvider(&q);
         rows.open();
         return rows.fieldByName("EMPRESA").asFloat();
@@ -92,9 +92,9 @@ TEST_F(Session, DefaultCompanyAndSetEmpresa)
     module::SetEmpresa(7);
     EXPECT_EQ(currentCompany(), 7);
     // The connection still holds the default company of the settings text.
-    EXPECT_EQ(mainConnection().extraParam("DEFAULT COMPANY"), QString("12"));
+    EXPECT_EQ(session::mainConnection().extraParam("DEFAULT COMPANY"), QString("12"));
     // A connection that reopens by itself keeps the company last set...
-    mainConnection().reconnect();
+    session::mainConnection().reconnect();
     EXPECT_EQ(currentCompany(), 7);
     // ...while a new DBSyncXE starts from the default company again.
     module::DBSyncXE(settings("DEFAULT COMPANY=12"));
@@ -105,21 +105,21 @@ TEST_F(Session, LoginAndRoleFailuresAreClearAndSayNoSecret)
 {
     const QString wrongLogin = failureOf([&] { module::DBSyncXE(settings({}, "errada")); });
     EXPECT_TRUE(wrongLogin.contains("ORA-01017")) << wrongLogin.toStdString();
-    EXPECT_FALSE(mainConnection().isOpen());
+    EXPECT_FALSE(session::mainConnection().isOpen());
 
     qputenv("R08_ROLE_PASSWORD", "WRONG0ROLE");
     const QString wrongRole = failureOf([&] { module::DBSyncXE(settings()); });
     EXPECT_FALSE(wrongRole.isEmpty());
     EXPECT_FALSE(wrongRole.contains("WRONG0ROLE")) << wrongRole.toStdString();
     // A failing connect step leaves the connection open.
-    EXPECT_TRUE(mainConnection().isOpen());
+    EXPECT_TRUE(session::mainConnection().isOpen());
 
     qputenv("R08_ROLE_PASSWORD", db->rolePassword().toUtf8());
     // Garbage for a settings text: no server name, so no embedded file to
     // open, and a clear word on why nothing connects.
     const QString garbage = failureOf([&] { module::DBSyncXE(QString::fromLatin1("\x01\x02 ==\n=\r\xff\xfe")); });
     EXPECT_FALSE(garbage.isEmpty());
-    EXPECT_FALSE(mainConnection().isOpen());
+    EXPECT_FALSE(session::mainConnection().isOpen());
 
     const QString missing = failureOf([&] {
         module::DBSyncXE("SERVER NAME=sqlite:/nonexistent/r08.db\nUSER NAME=a\nPASSWORD=b");
@@ -136,7 +136,7 @@ TEST_F(Session, ModalWindowOnlyWhenTheClocksAgree)
         bool shown;
     } cases[] = {{0, true}, {3 * 3600 - 2, true}, {3 * 3600 + 60, false}, {-3 * 3600 - 60, false}};
     for (const auto& c : cases) {
-        server::setClockSkewSeconds(c.skew);
+        platform::server::setClockSkewSeconds(c.skew);
         boxes.clear();
         bool shown = false;
         QTimer::singleShot(0, [&] {
@@ -159,7 +159,7 @@ TEST_F(Session, ModalWindowOnlyWhenTheClocksAgree)
 TEST_F(Session, ModelessWindowIgnoresTheClocks)
 {
     module::DBSyncXE(settings());
-    server::setClockSkewSeconds(86400);
+    platform::server::setClockSkewSeconds(86400);
     module::OpenMapeamento(8, false);
     ASSERT_NE(F_RMapeamentoCamaraResfriamentoV8, nullptr);
     EXPECT_TRUE(F_RMapeamentoCamaraResfriamentoV8->isVisible());
@@ -172,13 +172,13 @@ TEST_F(Session, ModelessWindowIgnoresTheClocks)
 TEST_F(Session, StagingIsPrivateToTheConnection)
 {
     module::DBSyncXE(settings());
-    ClearInClause(1);
-    AddInClause(1, TaggedValue::integer(5));
-    AddInClause(1, TaggedValue::text("EU"));
-    AddInClause(1, TaggedValue::dateTime(QDateTime(QDate(2026, 3, 2), QTime(8, 0))));
-    data::Query q(mainConnection());
+    session::ClearInClause(1);
+    session::AddInClause(1, session::TaggedValue::integer(5));
+    session::AddInClause(1, session::TaggedValue::text("EU"));
+    session::AddInClause(1, session::TaggedValue::dateTime(QDateTime(QDate(2026, 3, 2), QTime(8, 0))));
+    platform::data::Query q(session::mainConnection());
     q.setSqlText("SELECT NUMERO, DATA, CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE = 1 ORDER BY NUMERO");
-    data::ClientDataSet rows;
+    platform::data::ClientDataSet rows;
     rows.setProvider(&q);
     rows.open();
     ASSERT_EQ(rows.recordCount(), 3);
@@ -191,7 +191,7 @@ TEST_F(Session, StagingIsPrivateToTheConnection)
     // Nothing of it reaches the file other connections read.
     EXPECT_EQ(db->value("SELECT COUNT(*) FROM sqlite_master WHERE name = 'CLAUSULA_IN'").toInt(), 0);
 
-    ClearInClause(1);
+    session::ClearInClause(1);
     rows.open();
     EXPECT_EQ(rows.recordCount(), 0);
 }
@@ -220,7 +220,7 @@ TEST_F(Session, CompanyLogoReturnsNothingRatherThanFailing)
     } cases[] = {{20, true}, {21, false}, {22, false}, {23, false}, {99, false}};
     for (const auto& c : cases) {
         module::SetEmpresa(c.company);
-        const auto logo = CompanyLogo();
+        const auto logo = session::CompanyLogo();
         EXPECT_EQ(logo.has_value(), c.logo) << c.company;
         if (logo)
             EXPECT_EQ(logo->size(), QSize(4, 3));
@@ -230,8 +230,8 @@ TEST_F(Session, CompanyLogoReturnsNothingRatherThanFailing)
 TEST_F(Session, ServerClockFollowsTheSkew)
 {
     module::DBSyncXE(settings());
-    server::setClockSkewSeconds(3600);
-    const qint64 ahead = QDateTime::currentDateTime().secsTo(ServerDateTime());
+    platform::server::setClockSkewSeconds(3600);
+    const qint64 ahead = QDateTime::currentDateTime().secsTo(session::ServerDateTime());
     EXPECT_NEAR(double(ahead), 3600.0, 2.0);
 }
 

@@ -30,17 +30,17 @@ protected:
 
     MapeamentoDataSets& open(int version)
     {
-        Global_Library->DBXConnection.open();
+        session::Global_Library->DBXConnection.open();
         if (version == 6)
-            return *(v6 = std::make_unique<MapeamentoDataSetsV6>(Global_Library->DBXConnection));
-        return *(v8 = std::make_unique<MapeamentoDataSetsV8>(Global_Library->DBXConnection));
+            return *(v6 = std::make_unique<MapeamentoDataSetsV6>(session::Global_Library->DBXConnection));
+        return *(v8 = std::make_unique<MapeamentoDataSetsV8>(session::Global_Library->DBXConnection));
     }
 
     static void stage(int key, const QList<QVariant>& values)
     {
-        ClearInClause(key);
+        session::ClearInClause(key);
         for (const auto& v : values)
-            AddInClause(key, TaggedValue::fromVariant(v));
+            session::AddInClause(key, session::TaggedValue::fromVariant(v));
     }
 
     // "chamber:band:seq" for every detail row visible under each master row.
@@ -57,7 +57,7 @@ protected:
         return rows;
     }
 
-    static QStringList column(data::ClientDataSet& cds, const char* name)
+    static QStringList column(platform::data::ClientDataSet& cds, const char* name)
     {
         QStringList values;
         for (cds.first(); !cds.eof(); cds.next())
@@ -96,7 +96,7 @@ TEST_F(DataSets, BandModeSidesAndTheBandBAddressThatIsMissing)
                                                   : QStringList{"1:A:1", "1:A:2", "1:B:2", "2:B:1"};
         EXPECT_EQ(detail(ds), expected);
         EXPECT_EQ(ds.cds_classificado.fieldByName("TOTAL_CAMARA").asInteger(), version == 6 ? 2 : 3);
-        Global_Library->DBXConnection.close();
+        session::Global_Library->DBXConnection.close();
     }
 }
 
@@ -116,7 +116,7 @@ TEST_F(DataSets, WithoutBandModeOneSideAndChambersReachedOnlyThroughBandB)
 
 TEST_F(DataSets, ChamberRulesAndOpeningRecords)
 {
-    server::setClockSkewSeconds(0);
+    platform::server::setClockSkewSeconds(0);
     s.carcass(1, 500, 1, 1, 101, 101);
     s.carcass(2, 500, 1, 2, 102, 102);
     s.carcass(3, 500, 1, 3, 103, 103); // inactive chamber
@@ -159,7 +159,7 @@ TEST_F(DataSets, ChamberRulesAndOpeningRecords)
     ds.cds_Relatorio.next(); // chamber 2: no opening record
     EXPECT_EQ(ds.cds_Relatorio.fieldByName("DESC_MATURACAO").asString(), QString("SEM MATURAÇÃO"));
     EXPECT_TRUE(ds.cds_Relatorio.fieldByName("DATA_FECHAMENTO_CAMARA").isNull());
-    EXPECT_LE(qAbs(ds.cds_Relatorio.fieldByName("DATA").asDateTime().secsTo(ServerDateTime())), 5);
+    EXPECT_LE(qAbs(ds.cds_Relatorio.fieldByName("DATA").asDateTime().secsTo(session::ServerDateTime())), 5);
 }
 
 TEST_F(DataSets, DestinationAndLotFilters)
@@ -253,7 +253,7 @@ TEST_F(DataSets, SummarySortsChambersAsTextAndFollowsEachRunsChambers)
         stage(1, {10});
         runAll(ds, run(10));
         EXPECT_EQ(detail(ds), (QStringList{"10:A:2", "10:B:2"}));
-        Global_Library->DBXConnection.close();
+        session::Global_Library->DBXConnection.close();
     }
 }
 
@@ -290,9 +290,9 @@ TEST(LegendItems, SplitLikeACommaList)
 TEST_F(DataSets, LegendKeysFromTheSummary)
 {
     auto& ds = open(6);
-    data::RowSet rows;
+    platform::data::RowSet rows;
     for (const char* name : {"CLASSIFICACAO_RASTREABILIDADE", "ANOMALIAS", "STATUS"})
-        rows.columns.append({name, data::DataType::String});
+        rows.columns.append({name, platform::data::DataType::String});
     rows.rows = {
         {QString("EU"), QString("7, x,11"), QString("CHI,MI")},
         {QString("EU"), QVariant(), QString("GRAX")},

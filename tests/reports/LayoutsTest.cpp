@@ -19,8 +19,8 @@
 
 using namespace r08;
 using namespace r08::reports;
-using r08::report::Document;
-using r08::report::Primitive;
+using r08::platform::report::Document;
+using r08::platform::report::Primitive;
 using r08::testing::placements;
 using r08::testing::Scenario;
 
@@ -30,19 +30,19 @@ const QDate kDay(2026, 3, 2);
 constexpr double kTol = 0.01;
 constexpr double kTop = 6.35; // top margin
 
-data::RowSet rowSet(const QStringList& names, const QList<QVariantList>& rows)
+platform::data::RowSet rowSet(const QStringList& names, const QList<QVariantList>& rows)
 {
-    data::RowSet set;
+    platform::data::RowSet set;
     for (const QString& name : names)
-        set.columns.append({name, data::DataType::Float});
+        set.columns.append({name, platform::data::DataType::Float});
     set.rows = rows;
     return set;
 }
 
 TEST(ClientDataSetPipeline, WalksTheMastersRowsAndReadsFieldsAfterAReopen)
 {
-    data::ClientDataSet master;
-    data::ClientDataSet detail;
+    platform::data::ClientDataSet master;
+    platform::data::ClientDataSet detail;
     master.setRows(rowSet({"ID"}, {{1}, {2}}));
     detail.setRows(rowSet({"ID", "SEQ"}, {{2, 20}, {1, 10}, {2, 21}, {1, 11}, {2, 22}}));
     detail.setIndexFieldNames("ID;SEQ");
@@ -92,9 +92,9 @@ protected:
     // as the request window starts it; the line is chosen without a close-up.
     MapeamentoRun& open(int version, double line = 10)
     {
-        if (!Global_Library->DBXConnection.isOpen())
-            Global_Library->DBXConnection.open();
-        run = MapeamentoRun::create(version, Global_Library->DBXConnection);
+        if (!session::Global_Library->DBXConnection.isOpen())
+            session::Global_Library->DBXConnection.open();
+        run = MapeamentoRun::create(version, session::Global_Library->DBXConnection);
         run->start();
         run->selectLineRow(run->lineRow(line));
         request = MapeamentoRequest();
@@ -106,7 +106,7 @@ protected:
     std::unique_ptr<Document> produce()
     {
         EXPECT_TRUE(run->prepare(request)) << "no chamber to report";
-        return report::produce(run->report());
+        return platform::report::produce(run->report());
     }
 
     static std::vector<int> chamberPages(const Document& doc)
@@ -149,10 +149,10 @@ TEST_F(Layouts, ChamberLongerThanAPageRepeatsItsHeadersAndPrintsEveryRowOnce)
         // carcass list, version 8 does not.
         int lotReads = 0, carcassReads = 0;
         auto& ds = run->dataSets();
-        const auto lots = QObject::connect(&ds.cds_lotes, &data::ClientDataSet::opened, [&] { ++lotReads; });
+        const auto lots = QObject::connect(&ds.cds_lotes, &platform::data::ClientDataSet::opened, [&] { ++lotReads; });
         const auto carcasses =
-            QObject::connect(&ds.cds_classificado, &data::ClientDataSet::opened, [&] { ++carcassReads; });
-        const auto doc = report::produce(run->report());
+            QObject::connect(&ds.cds_classificado, &platform::data::ClientDataSet::opened, [&] { ++carcassReads; });
+        const auto doc = platform::report::produce(run->report());
         QObject::disconnect(lots);
         QObject::disconnect(carcasses);
         EXPECT_EQ(lotReads, int(doc->pages.size()));
@@ -163,7 +163,7 @@ TEST_F(Layouts, ChamberLongerThanAPageRepeatsItsHeadersAndPrintsEveryRowOnce)
 
         for (int p : pages) {
             SCOPED_TRACE(p);
-            const report::Page& page = doc->pages[p];
+            const platform::report::Page& page = doc->pages[p];
             EXPECT_EQ(page.all("ppLabel11").size(), 1u);
             EXPECT_EQ(page.all("ppDBText20").size(), 1u);
             EXPECT_EQ(page.find("ppDBText20")->text, "1 - Câmara 1");
@@ -229,7 +229,7 @@ TEST_F(Layouts, NineLotsTakeTwoRowsOfTheLotsListAndLotZeroIsBlank)
         SCOPED_TRACE(version);
         open(version);
         const auto doc = produce();
-        const report::Page& page = doc->pages[0];
+        const platform::report::Page& page = doc->pages[0];
         const auto cells = page.all("ppDBText3");
         QStringList lots;
         for (const Primitive* c : cells)
@@ -333,14 +333,14 @@ TEST_F(Layouts, SignaturesAndEmissionDateFollowTheirSwitches)
         const auto doc = produce();
         ASSERT_EQ(doc->pages.size(), 2u);
         for (int p = 0; p < 2; ++p) {
-            const report::Page& page = doc->pages[p];
+            const platform::report::Page& page = doc->pages[p];
             EXPECT_EQ(page.find("ppLabel40") != nullptr, c.emission);
             EXPECT_EQ(page.find("ppSystemVariable2") != nullptr, c.emission);
             ASSERT_NE(page.find("ppSystemVariable4"), nullptr);
             EXPECT_EQ(page.find("ppSystemVariable4")->text, QString("Página %1").arg(p + 1));
             EXPECT_EQ(page.find("ppDBText31")->text, "TESTE");
         }
-        const report::Page& summary = doc->pages[1];
+        const platform::report::Page& summary = doc->pages[1];
         // The summary is read when the summary starts.
         EXPECT_EQ(texts(*doc, "ppDBText32"), (QStringList{"1 - Câmara 1"}));
         for (const char* name : {"ppLineInspetor", "ppLineSupervisor", "ppLabelInspetor", "ppLabelSupervisor"})
@@ -373,7 +373,7 @@ TEST_F(Layouts, LegendsLongerThanAPageEndTheReportWithOrWithoutSignatures)
         request.showSignatures = signatures;
         const auto doc = produce();
         EXPECT_EQ(placements(*doc, "ppDBTextDescricaoppSubReport2").size(), 24u);
-        const report::Page& last = doc->pages.back();
+        const platform::report::Page& last = doc->pages.back();
         const auto legendRows = last.all("ppDBTextDescricaoppSubReport2");
         if (signatures) {
             ASSERT_NE(last.find("ppLineInspetor"), nullptr);
@@ -453,7 +453,7 @@ TEST_F(Layouts, TwoMainRowsOfOneChamberShareThePageWithAListEach)
         open(version);
         const auto doc = produce();
         ASSERT_EQ(doc->pages.size(), 2u) << "no page break between the two rows";
-        const report::Page& page = doc->pages[0];
+        const platform::report::Page& page = doc->pages[0];
         EXPECT_EQ(page.all("ppDBText20").size(), 1u);
         EXPECT_EQ(texts(*doc, "ppDBText22"), (QStringList{"02/03/2026 18:00"}));
         const auto seqs = placements(*doc, "ppDBTextSeq");

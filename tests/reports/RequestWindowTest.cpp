@@ -47,23 +47,23 @@ protected:
         s.carcass(1, 500, 1, 1, 101, 101);
 
         session = std::make_unique<r08::testing::FixtureSession>(s.db);
-        F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report;
+        search::F_PesquisaGlobal7Report = new search::TF_PesquisaGlobal7Report;
     }
 
     void TearDown() override
     {
         window.reset();
-        delete F_PesquisaGlobal7Report;
-        F_PesquisaGlobal7Report = nullptr;
+        delete search::F_PesquisaGlobal7Report;
+        search::F_PesquisaGlobal7Report = nullptr;
         session.reset();
     }
 
     MapeamentoWindow& open(int version)
     {
         if (version == 6)
-            window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>(mainConnection(), F_PesquisaGlobal7Report);
+            window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>(session::mainConnection(), search::F_PesquisaGlobal7Report);
         else
-            window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV8>(mainConnection(), F_PesquisaGlobal7Report);
+            window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV8>(session::mainConnection(), search::F_PesquisaGlobal7Report);
         window->show();
         QApplication::processEvents();
         return *window;
@@ -71,10 +71,10 @@ protected:
 
     // Answers the next pick list: `answer` runs while it is shown and returns
     // whether to accept it. Records the codes it offered.
-    void answerPick(std::function<bool(TF_PesquisaGlobal7Report&)> answer)
+    void answerPick(std::function<bool(search::TF_PesquisaGlobal7Report&)> answer)
     {
         QTimer::singleShot(0, [this, answer] {
-            auto* search = F_PesquisaGlobal7Report;
+            auto* search = search::F_PesquisaGlobal7Report;
             ++picksShown;
             offered.clear();
             auto* rows = search->cdsMain();
@@ -150,20 +150,20 @@ TEST_F(RequestWindow, PicksLeaveOutWhatTheMemoHoldsAndCancelChangesNothing)
     auto& w = open(6);
     w.cxDateEditDataAbate->setDate(Scenario::kDay);
     w.edtDestinos->setPlainText("EU");
-    answerPick([](TF_PesquisaGlobal7Report&) { return true; });
+    answerPick([](search::TF_PesquisaGlobal7Report&) { return true; });
     w.b_pesquisaDestino->click();
     EXPECT_EQ(offered, (QStringList{"CHI", "MI"}));
     // Two rows and no tick: the list comes back empty and the memo keeps its line.
     EXPECT_EQ(w.edtDestinos->toPlainText(), QString("EU"));
 
     w.edtDestinos->setPlainText("EU\nCHI");
-    answerPick([](TF_PesquisaGlobal7Report&) { return true; });
+    answerPick([](search::TF_PesquisaGlobal7Report&) { return true; });
     w.b_pesquisaDestino->click();
     EXPECT_EQ(offered, (QStringList{"MI"}));
     EXPECT_EQ(w.edtDestinos->toPlainText(), QString("EU\nCHI\nMI"));
     EXPECT_EQ(w.lblDestinos->text(), QString());
 
-    answerPick([](TF_PesquisaGlobal7Report&) { return false; });
+    answerPick([](search::TF_PesquisaGlobal7Report&) { return false; });
     w.edtCamara->setPlainText("1");
     w.btnCamara->click();
     EXPECT_EQ(offered, (QStringList{"2", "10"}));
@@ -184,7 +184,7 @@ TEST_F(RequestWindow, LotPickNeedsADate)
     EXPECT_EQ(picksShown, 0);
 
     w.cxDateEditDataAbate->setDate(Scenario::kDay);
-    answerPick([](TF_PesquisaGlobal7Report&) { return false; });
+    answerPick([](search::TF_PesquisaGlobal7Report&) { return false; });
     w.btnLote->click();
     EXPECT_EQ(picksShown, 1);
     EXPECT_EQ(offered, (QStringList{"1", "2"}));
@@ -196,7 +196,7 @@ TEST_F(RequestWindow, F3WithAnyShiftStateOpensThePick)
     int expected = 0;
     for (Qt::KeyboardModifiers shift : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
                                         Qt::KeyboardModifiers(Qt::ControlModifier)}) {
-        answerPick([](TF_PesquisaGlobal7Report&) { return false; });
+        answerPick([](search::TF_PesquisaGlobal7Report&) { return false; });
         QTest::keyClick(w.edtDestinos, Qt::Key_F3, shift);
         EXPECT_EQ(picksShown, ++expected);
     }
@@ -254,9 +254,9 @@ TEST_F(RequestWindow, TheRunStagesTheFiltersAndOpensTheData)
     // Destinations are staged and shown exactly as typed.
     EXPECT_EQ(w.run().listaProcedenciaFiltro, QString("EU, CHI "));
     EXPECT_EQ(w.run().listaLoteFiltro, QString("1"));
-    data::Query staged(mainConnection());
+    platform::data::Query staged(session::mainConnection());
     staged.setSqlText("SELECT CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE = 3 ORDER BY CARACTER");
-    const data::RowSet rows = staged.fetchAll();
+    const platform::data::RowSet rows = staged.fetchAll();
     ASSERT_EQ(rows.rowCount(), 2);
     EXPECT_EQ(rows.value(0, 0).toString(), QString("CHI "));
     EXPECT_EQ(rows.value(1, 0).toString(), QString("EU"));

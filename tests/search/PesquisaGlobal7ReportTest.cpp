@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 using namespace r08;
+using namespace r08::search;
 using namespace r08::testing;
 
 namespace {
@@ -24,12 +25,12 @@ const QString destinationSql = QStringLiteral(
     "SELECT 0 SEL, SIGLA \"Destino\", DESCRICAO \"Descrição\", ATIVO FROM VORNA_PEC.DESTINO_ABATE "
     "WHERE TIPO_DESTINO = 'P' ORDER BY PRIORIDADE");
 
-using Pick = TF_PesquisaGlobal7Report;
+using Pick = search::TF_PesquisaGlobal7Report;
 
 QStringList shownCodes(const Pick& f)
 {
     QStringList codes;
-    const data::ClientDataSet* cds = f.cdsMain();
+    const platform::data::ClientDataSet* cds = f.cdsMain();
     const int column = cds->fieldIndex(QStringLiteral("Destino"));
     for (int row = 0; row < cds->recordCount(); ++row)
         codes << cds->value(row, column).toString();
@@ -39,7 +40,7 @@ QStringList shownCodes(const Pick& f)
 QStringList ticks(const Pick& f)
 {
     QStringList ticked;
-    const data::ClientDataSet* cds = f.cdsMain();
+    const platform::data::ClientDataSet* cds = f.cdsMain();
     for (int row = 0; row < cds->recordCount(); ++row)
         if (cds->value(row, cds->fieldIndex(QStringLiteral("SEL"))).toInt() == 1)
             ticked << cds->value(row, cds->fieldIndex(QStringLiteral("Destino"))).toString();
@@ -58,10 +59,10 @@ void request(Pick& f, const QString& sql, bool multi = true)
     f.parametrosPesquisa.utilizaMultiplasSelecao = multi;
 }
 
-bool isDefault(const TParametrosPesquisa& p)
+bool isDefault(const search::TParametrosPesquisa& p)
 {
     return p.Sql.isEmpty() && p.ResultField == QVariant(1) && p.DefaultField == QVariant(2)
-        && p.DefaultOperator == QVariant(3) && p.nomeCampoAtivo.isEmpty() && p.Style == pgWordSearch
+        && p.DefaultOperator == QVariant(3) && p.nomeCampoAtivo.isEmpty() && p.Style == search::pgWordSearch
         && !p.utilizaMultiplasSelecao;
 }
 
@@ -295,7 +296,7 @@ TEST_F(PickList, ColumnsStretchUpToThreeAndFitTheirContentFromFour)
             EXPECT_EQ(f.ComboBox1->currentText(), "Descrição");
             EXPECT_EQ(f.ComboBox2->currentText(), "Contendo");
 
-            const QList<GridColumnSlot*> gridSlots = {f.grdColunSelecionado,        f.cxGrid1DBTableView1Column2,
+            const QList<search::GridColumnSlot*> gridSlots = {f.grdColunSelecionado,        f.cxGrid1DBTableView1Column2,
                                                f.cxGrid1DBTableView1Column3, f.cxGrid1DBTableView1Column4,
                                                f.cxGrid1DBTableView1Column5, f.grdAtivo};
             const int dataColumns = c.searchable.size();

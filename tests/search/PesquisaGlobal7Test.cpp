@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 using namespace r08;
+using namespace r08::search;
 using namespace r08::testing;
 
 namespace {
@@ -20,12 +21,12 @@ namespace {
 const QString destinationSql =
     QStringLiteral("SELECT ID_DESTINO_ABATE, SIGLA \"Destino\", DESCRICAO \"Descrição\" FROM VORNA_PEC.DESTINO_ABATE");
 
-using Lookup = TF_PesquisaGlobal7;
+using Lookup = search::TF_PesquisaGlobal7;
 
 QStringList column(const Lookup& f, const QString& name)
 {
     QStringList values;
-    const data::ClientDataSet* cds = f.cdsMain();
+    const platform::data::ClientDataSet* cds = f.cdsMain();
     for (int row = 0; row < cds->recordCount(); ++row)
         values << cds->value(row, cds->fieldIndex(name)).toString();
     return values;
@@ -72,7 +73,7 @@ TEST_F(SingleChoice, OrderingAndSearchKeepEachOther)
         EXPECT_EQ(lines.count("/* Clausula ORDER BY */"), 1);
         EXPECT_EQ(lines.last(), "ORDER BY \"Destino\"");
     });
-    EXPECT_FALSE(f.Open(destinationSql, 2, 3, 3, pgWordSearch, QString()).isValid());
+    EXPECT_FALSE(f.Open(destinationSql, 2, 3, 3, search::pgWordSearch, QString()).isValid());
 }
 
 TEST_F(SingleChoice, PlainListAcceptsTheCurrentRowKeepingItsType)
@@ -110,7 +111,7 @@ TEST_F(SingleChoice, OneRowFoundAcceptsAndAnEmptyListGivesNull)
         EXPECT_TRUE(f.Word_Search->hasFocus());
         QTest::keyClick(f.Word_Search, Qt::Key_Return);
     });
-    EXPECT_EQ(f.Open(destinationSql, 2, 3, 3, pgWordSearch, QString()), QVariant("CHN"));
+    EXPECT_EQ(f.Open(destinationSql, 2, 3, 3, search::pgWordSearch, QString()), QVariant("CHN"));
 
     const std::function<void()> accepts[] = {
         [&] { QTest::mouseClick(f.B_OK, Qt::LeftButton); },
@@ -125,7 +126,7 @@ TEST_F(SingleChoice, OneRowFoundAcceptsAndAnEmptyListGivesNull)
             accept();
             EXPECT_FALSE(f.isVisible());
         });
-        EXPECT_TRUE(f.Open(destinationSql, 2, 3, 3, pgWordSearch, QString()).isNull());
+        EXPECT_TRUE(f.Open(destinationSql, 2, 3, 3, search::pgWordSearch, QString()).isNull());
     }
 }
 
@@ -144,7 +145,7 @@ TEST_F(SingleChoice, RowIdIsNeitherShownNorSearchableButCanBeReturned)
         f.DBGrid1->setCurrentIndex(f.DBGrid1->model()->index(1, 1));
         QTest::mouseClick(f.B_OK, Qt::LeftButton);
     });
-    const QVariant rowId = f.Open(sql, 1, 2, 1, pgWordSearch, "Destino");
+    const QVariant rowId = f.Open(sql, 1, 2, 1, search::pgWordSearch, "Destino");
     EXPECT_EQ(rowId.toLongLong(), db.value("SELECT ROWID FROM DESTINO_ABATE WHERE SIGLA = 'CHN'").toLongLong());
 }
 
@@ -166,12 +167,12 @@ TEST_F(SingleChoice, ColumnNamesAreExactIdentifiersAndBadRequestsFailClearly)
         f.Word_Search->setText("RU");
         f.B_LocalizaClick();
     });
-    EXPECT_EQ(f.Open(sql, 1, 7, 0, pgWordSearch, " código do destino "), QVariant("RUS"));
+    EXPECT_EQ(f.Open(sql, 1, 7, 0, search::pgWordSearch, " código do destino "), QVariant("RUS"));
 
     bool shown = false;
     whenShown(&f, [&] { shown = true; });
-    EXPECT_THROW(f.Open(sql, 3, 1, 1, pgWordSearch, QString()), Error);
-    EXPECT_THROW(f.Open("SELECT NAO_EXISTE FROM DUAL", 1, 1, 1, pgWordSearch, QString()), Error);
+    EXPECT_THROW(f.Open(sql, 3, 1, 1, search::pgWordSearch, QString()), Error);
+    EXPECT_THROW(f.Open("SELECT NAO_EXISTE FROM DUAL", 1, 1, 1, search::pgWordSearch, QString()), Error);
     QTest::qWait(30);
     EXPECT_FALSE(shown);
 }
@@ -199,7 +200,7 @@ TEST_F(SingleChoice, DatabaseErrorsLeaveTheWindowUsable)
         EXPECT_EQ(column(f, "Destino"), (QStringList{"ARG", "CHN", "EU", "RUS"}))
             << "the search and the ordering edit the statement left by the failures";
     });
-    f.Open(destinationSql, 2, 3, 3, pgWordSearch, QString());
+    f.Open(destinationSql, 2, 3, 3, search::pgWordSearch, QString());
 }
 
 } // namespace
@@ -217,7 +218,7 @@ TEST_F(SingleChoice, WindowAsDrawn)
         EXPECT_FALSE(f.DBGrid1->verticalHeader()->isHidden()) << "the row indicator";
         EXPECT_TRUE(f.DBGrid1->horizontalHeader()->font().bold());
     });
-    f.Open(destinationSql, 2, 3, 3, pgWordSearch, "Destino");
+    f.Open(destinationSql, 2, 3, 3, search::pgWordSearch, "Destino");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace r08;
+using namespace r08::session;
 
 namespace {
 
@@ -22,28 +23,28 @@ TEST(ReplaceText, ReplacesEveryOccurrenceOnce)
         {"no marker", "/*M*/", "X", "no marker"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReplaceText(c.text, c.find, c.replacement), c.expected) << c.text.toStdString();
+        EXPECT_EQ(session::ReplaceText(c.text, c.find, c.replacement), c.expected) << c.text.toStdString();
 }
 
 TEST(AddInClause, RejectsKindsWithoutAColumnBeforeAnyStatement)
 {
     // No session exists here: a rejected value must fail before the database is touched.
-    ASSERT_EQ(Global_Library, nullptr);
-    const TaggedValue rejected[] = {
-        TaggedValue::fromVariant(QVariant(true)),
-        TaggedValue::fromVariant(QVariant::fromValue<quint16>(7)),
-        TaggedValue::fromVariant(QVariant::fromValue<qint64>(7)),
-        TaggedValue::fromVariant(QVariant::fromValue<quint32>(7)),
-        TaggedValue::fromVariant(QVariant::fromValue<qint8>(7)),
-        TaggedValue::fromVariant(QVariant()),
-        TaggedValue::fromVariant(QVariant::fromValue(QStringList{"a"})),
-        {int(VariantTypeCode::Int32) | int(VariantTypeCode::Array), 1},
-        {int(VariantTypeCode::UString) | int(VariantTypeCode::ByRef), QString("x")},
-        {int(VariantTypeCode::OleStr), QString("x")},
+    ASSERT_EQ(session::Global_Library, nullptr);
+    const session::TaggedValue rejected[] = {
+        session::TaggedValue::fromVariant(QVariant(true)),
+        session::TaggedValue::fromVariant(QVariant::fromValue<quint16>(7)),
+        session::TaggedValue::fromVariant(QVariant::fromValue<qint64>(7)),
+        session::TaggedValue::fromVariant(QVariant::fromValue<quint32>(7)),
+        session::TaggedValue::fromVariant(QVariant::fromValue<qint8>(7)),
+        session::TaggedValue::fromVariant(QVariant()),
+        session::TaggedValue::fromVariant(QVariant::fromValue(QStringList{"a"})),
+        {int(session::VariantTypeCode::Int32) | int(session::VariantTypeCode::Array), 1},
+        {int(session::VariantTypeCode::UString) | int(session::VariantTypeCode::ByRef), QString("x")},
+        {int(session::VariantTypeCode::OleStr), QString("x")},
     };
     for (const auto& value : rejected) {
         try {
-            AddInClause(1, value);
+            session::AddInClause(1, value);
             ADD_FAILURE() << "accepted type code " << value.typeCode;
         } catch (const Error& e) {
             EXPECT_EQ(e.message(), QString("Tipo de dado inválido!"));
@@ -53,21 +54,21 @@ TEST(AddInClause, RejectsKindsWithoutAColumnBeforeAnyStatement)
 
 TEST(TaggedValue, TypeCodesFollowTheVariant)
 {
-    EXPECT_EQ(TaggedValue::fromVariant(QVariant(qint32(3))).typeCode, 3);
-    EXPECT_EQ(TaggedValue::fromVariant(QVariant::fromValue<short>(3)).typeCode, 2);
-    EXPECT_EQ(TaggedValue::fromVariant(QVariant(2.5)).typeCode, 5);
-    EXPECT_EQ(TaggedValue::fromVariant(QVariant(2.5f)).typeCode, 4);
-    EXPECT_EQ(TaggedValue::fromVariant(QVariant::fromValue<uchar>(3)).typeCode, 17);
-    EXPECT_EQ(TaggedValue::fromVariant(QVariant(QString("x"))).typeCode, 258);
-    EXPECT_EQ(TaggedValue::fromVariant(QVariant(QDateTime::currentDateTime())).typeCode, 7);
+    EXPECT_EQ(session::TaggedValue::fromVariant(QVariant(qint32(3))).typeCode, 3);
+    EXPECT_EQ(session::TaggedValue::fromVariant(QVariant::fromValue<short>(3)).typeCode, 2);
+    EXPECT_EQ(session::TaggedValue::fromVariant(QVariant(2.5)).typeCode, 5);
+    EXPECT_EQ(session::TaggedValue::fromVariant(QVariant(2.5f)).typeCode, 4);
+    EXPECT_EQ(session::TaggedValue::fromVariant(QVariant::fromValue<uchar>(3)).typeCode, 17);
+    EXPECT_EQ(session::TaggedValue::fromVariant(QVariant(QString("x"))).typeCode, 258);
+    EXPECT_EQ(session::TaggedValue::fromVariant(QVariant(QDateTime::currentDateTime())).typeCode, 7);
 }
 
 TEST(RolePassword, OnlyLettersAndDigitsReachTheStatement)
 {
-    EXPECT_EQ(setRoleStatement("ABC123"), QString("SET ROLE VORNA_USER IDENTIFIED BY \"ABC123\""));
+    EXPECT_EQ(session::setRoleStatement("ABC123"), QString("SET ROLE VORNA_USER IDENTIFIED BY \"ABC123\""));
     for (const char* bad : {"", "A\"B", "A B", "A;DROP", "A'B", "ÇÃO"}) {
         try {
-            setRoleStatement(bad);
+            session::setRoleStatement(bad);
             ADD_FAILURE() << bad;
         } catch (const Error& e) {
             if (*bad)
@@ -78,11 +79,11 @@ TEST(RolePassword, OnlyLettersAndDigitsReachTheStatement)
 
 TEST(DefaultCompany, NumbersInTheLocaleOtherwiseZero)
 {
-    EXPECT_EQ(defaultCompanyValue("12"), 12.0);
-    EXPECT_EQ(defaultCompanyValue(""), 0.0);
-    EXPECT_EQ(defaultCompanyValue("abc"), 0.0);
-    EXPECT_EQ(defaultCompanyValue("1,5"), 1.5); // pt_BR decimal comma
-    EXPECT_EQ(defaultCompanyValue("1.000"), 0.0); // no thousands in a code
+    EXPECT_EQ(session::defaultCompanyValue("12"), 12.0);
+    EXPECT_EQ(session::defaultCompanyValue(""), 0.0);
+    EXPECT_EQ(session::defaultCompanyValue("abc"), 0.0);
+    EXPECT_EQ(session::defaultCompanyValue("1,5"), 1.5); // pt_BR decimal comma
+    EXPECT_EQ(session::defaultCompanyValue("1.000"), 0.0); // no thousands in a code
 }
 
 } // namespace

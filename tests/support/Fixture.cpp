@@ -14,7 +14,7 @@
 
 namespace r08::testing {
 
-using namespace r08::server;
+using namespace r08::platform::server;
 
 struct FixtureBuilder::Private {
     QTemporaryDir dir;
@@ -131,13 +131,13 @@ FixtureBuilder& FixtureBuilder::exec(const QString& sql)
 
 FixtureBuilder& FixtureBuilder::allowCompany(qint64 companyCode)
 {
-    server::allowCompany(handle(), m_user, companyCode);
+    platform::server::allowCompany(handle(), m_user, companyCode);
     return *this;
 }
 
 FixtureBuilder& FixtureBuilder::addUser(const QString& user, const QString& password)
 {
-    server::addUser(handle(), user, password, kHashIterations);
+    platform::server::addUser(handle(), user, password, kHashIterations);
     return *this;
 }
 

@@ -15,8 +15,8 @@ public:
                             const QString& defaultCompany = QStringLiteral("1"))
     {
         qputenv("R08_ROLE_PASSWORD", db.rolePassword().toUtf8());
-        Global_Library = new TGlobal_Library;
-        auto& c = Global_Library->DBXConnection;
+        session::Global_Library = new session::TGlobal_Library;
+        auto& c = session::Global_Library->DBXConnection;
         c.setDatabase(db.serverName());
         c.setUserName(db.user());
         c.setPassword(db.password());
@@ -26,8 +26,8 @@ public:
     }
     ~FixtureSession()
     {
-        delete Global_Library;
-        Global_Library = nullptr;
+        delete session::Global_Library;
+        session::Global_Library = nullptr;
     }
     FixtureSession(const FixtureSession&) = delete;
     FixtureSession& operator=(const FixtureSession&) = delete;

@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
-    r08::server::install();
+    r08::platform::server::install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

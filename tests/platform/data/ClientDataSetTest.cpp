@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-using namespace r08::data;
+using namespace r08::platform::data;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <ctime>
 #include <gtest/gtest.h>
 
-using namespace r08::data;
+using namespace r08::platform::data;
 using r08::testing::FixtureBuilder;
 
 namespace {
@@ -329,7 +329,7 @@ TEST(Connection, AResultIsReusedOnlyWhileNothingChanged)
         const RowSet rows = q.fetchAll();
         return QPair<QDateTime, int>(rows.value(0, 0).toDateTime(), rows.value(0, 1).toInt());
     };
-    const auto skewed = [](qint64 seconds) { r08::server::setClockSkewSeconds(seconds); };
+    const auto skewed = [](qint64 seconds) { r08::platform::server::setClockSkewSeconds(seconds); };
 
     skewed(0);
     const auto first = read();

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-using r08::data::DataType;
-using r08::data::OracleDialect;
-using r08::data::SqliteDialect;
+using r08::platform::data::DataType;
+using r08::platform::data::OracleDialect;
+using r08::platform::data::SqliteDialect;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace r08::data;
+using namespace r08::platform::data;
 
 TEST(Params, NamesComeFromTheTextOutsideLiteralsAndComments)
 {
@@ -74,7 +74,7 @@ TEST(DriverText, MarkersForEveryOccurrenceAndNoCommentLeftToConfuseTheDriver)
     };
     for (const auto& c : cases) {
         QStringList names;
-        EXPECT_EQ(r08::data::detail::driverText(c.sql, names), c.text) << c.sql.toStdString();
+        EXPECT_EQ(r08::platform::data::detail::driverText(c.sql, names), c.text) << c.sql.toStdString();
         EXPECT_EQ(names, c.names);
     }
 }

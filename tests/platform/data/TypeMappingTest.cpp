@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using r08::data::DataType;
-using r08::data::TypeMapping;
+using r08::platform::data::DataType;
+using r08::platform::data::TypeMapping;
 
 TEST(TypeMapping, StandardRules)
 {
@@ -35,7 +35,7 @@ TEST(TypeMapping, StandardRules)
     const TypeMapping mapping = TypeMapping::standard();
     for (const auto& c : cases)
         EXPECT_EQ(mapping.map(c.driver, c.precision, c.scale), c.delivered)
-            << r08::data::dataTypeName(c.driver) << " " << c.precision << "," << c.scale;
+            << r08::platform::data::dataTypeName(c.driver) << " " << c.precision << "," << c.scale;
 }
 
 TEST(TypeMapping, OracleColumnsAsQtDescribesThem)
@@ -63,7 +63,7 @@ TEST(TypeMapping, OracleColumnsAsQtDescribesThem)
         f.setSqlType(c.ociType);
         f.setLength(c.length);
         f.setPrecision(c.precision);
-        const auto t = r08::data::detail::oracleColumnType(f);
+        const auto t = r08::platform::data::detail::oracleColumnType(f);
         EXPECT_EQ(mapping.map(t.type, t.precision, t.scale), c.delivered)
             << c.ociType << " " << c.length << "," << c.precision;
     }

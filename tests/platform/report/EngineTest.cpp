@@ -8,7 +8,7 @@
 
 #include <set>
 
-using namespace r08::report;
+using namespace r08::platform::report;
 using namespace r08::testing;
 
 namespace {

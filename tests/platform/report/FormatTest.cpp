@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace r08::report;
+using namespace r08::platform::report;
 
 TEST(Format, NumbersDatesAndBlanks)
 {

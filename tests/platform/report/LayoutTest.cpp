@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace r08::report;
+using namespace r08::platform::report;
 using namespace r08::testing;
 
 namespace {

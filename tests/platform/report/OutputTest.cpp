@@ -12,7 +12,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-using namespace r08::report;
+using namespace r08::platform::report;
 using namespace r08::testing;
 
 namespace {

@@ -12,7 +12,7 @@
 
 namespace r08::testing {
 
-using namespace r08::report;
+using namespace r08::platform::report;
 
 // A chamber-and-lots style report: a main list of chambers, each printing its
 // rows (lot by lot) through a child report inside the detail band.

@@ -12,7 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 
-using namespace r08::report;
+using namespace r08::platform::report;
 using namespace r08::testing;
 
 TEST(Output, PrinterGetsTheChosenPageRange)

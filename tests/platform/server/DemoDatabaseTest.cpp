@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-using namespace r08::server;
+using namespace r08::platform::server;
 using r08::testing::Session;
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "tests/support/Fixture.h"
 
-using namespace r08::server;
+using namespace r08::platform::server;
 using r08::testing::FixtureBuilder;
 using r08::testing::Session;
 

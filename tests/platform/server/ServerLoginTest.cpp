@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 using r08::Error;
-using namespace r08::server;
+using namespace r08::platform::server;
 using r08::testing::FixtureBuilder;
 using r08::testing::Session;
 

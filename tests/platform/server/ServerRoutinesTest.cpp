@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 
-using namespace r08::server;
+using namespace r08::platform::server;
 using r08::testing::FixtureBuilder;
 using r08::testing::Session;
 

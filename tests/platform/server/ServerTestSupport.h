@@ -12,7 +12,7 @@
 
 namespace r08::testing {
 
-using namespace r08::server;
+using namespace r08::platform::server;
 
 // A logged-in connection to an embedded database file, the way the data layer
 // opens one.

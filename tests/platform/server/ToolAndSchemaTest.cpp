@@ -8,7 +8,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-using namespace r08::server;
+using namespace r08::platform::server;
 using r08::testing::FixtureBuilder;
 using r08::testing::Session;
 
