@@ -137,10 +137,10 @@ void DateEdit::clearDate()
 }
 
 MapeamentoWindow::MapeamentoWindow(std::unique_ptr<MapeamentoRun> run,
-                                                                   search::TF_PesquisaGlobal7Report* search, QWidget* owner)
+                                                                   search::TF_PesquisaGlobal7Report* pickList, QWidget* owner)
     : forms::TCF_Print_Form7(owner)
     , m_run(std::move(run))
-    , m_search(search)
+    , m_pickList(pickList)
 {
     setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
     setClientSize(508, 435);
@@ -318,11 +318,11 @@ void MapeamentoWindow::edtCamaraKeyDown(QObject*, int key, Qt::KeyboardModifiers
 void MapeamentoWindow::pick(QPlainTextEdit* memo, int key, const QString& sql)
 {
     m_run->stagePick(key, memo->toPlainText().split(QLatin1Char('\n')));
-    if (!m_search)
+    if (!m_pickList)
         throw Error(QStringLiteral("A janela de pesquisa não está disponível."));
-    m_search->parametrosPesquisa.Sql = sql;
-    m_search->parametrosPesquisa.utilizaMultiplasSelecao = true;
-    const std::optional<QStringList> chosen = m_search->Open();
+    m_pickList->parametrosPesquisa.Sql = sql;
+    m_pickList->parametrosPesquisa.utilizaMultiplasSelecao = true;
+    const std::optional<QStringList> chosen = m_pickList->Open();
     if (!chosen)
         return;
     for (const QString& code : *chosen)
@@ -392,17 +392,17 @@ bool MapeamentoWindow::prepareRun()
 }
 
 TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(platform::data::Connection& connection,
-                                                                       search::TF_PesquisaGlobal7Report* search,
+                                                                       search::TF_PesquisaGlobal7Report* pickList,
                                                                        QWidget* owner)
-    : MapeamentoWindow(std::make_unique<MapeamentoRunV6>(connection), search, owner)
+    : MapeamentoWindow(std::make_unique<MapeamentoRunV6>(connection), pickList, owner)
 {
     setObjectName(QStringLiteral("F_RMapeamentoCamaraResfriamentoV6"));
 }
 
 TF_RMapeamentoCamaraResfriamentoV8::TF_RMapeamentoCamaraResfriamentoV8(platform::data::Connection& connection,
-                                                                       search::TF_PesquisaGlobal7Report* search,
+                                                                       search::TF_PesquisaGlobal7Report* pickList,
                                                                        QWidget* owner)
-    : MapeamentoWindow(std::make_unique<MapeamentoRunV8>(connection), search, owner)
+    : MapeamentoWindow(std::make_unique<MapeamentoRunV8>(connection), pickList, owner)
 {
     setObjectName(QStringLiteral("F_RMapeamentoCamaraResfriamentoV8"));
 }

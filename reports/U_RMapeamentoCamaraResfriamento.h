@@ -106,9 +106,9 @@ public:
     static QStringList countedLines(const QPlainTextEdit* memo);
 
 protected:
-    // The window of a version's run; picks go through `search`, the module's
+    // The window of a version's run; picks go through `pickList`, the module's
     // multi-choice pick-list window.
-    MapeamentoWindow(std::unique_ptr<MapeamentoRun> run, search::TF_PesquisaGlobal7Report* search,
+    MapeamentoWindow(std::unique_ptr<MapeamentoRun> run, search::TF_PesquisaGlobal7Report* pickList,
                                      QWidget* owner);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -119,21 +119,21 @@ private:
     void moveLinesCursorToSelection();
 
     std::unique_ptr<MapeamentoRun> m_run;
-    search::TF_PesquisaGlobal7Report* m_search;
+    search::TF_PesquisaGlobal7Report* m_pickList;
     bool m_shown = false;
 };
 
 class TF_RMapeamentoCamaraResfriamentoV6 : public MapeamentoWindow {
     Q_OBJECT
 public:
-    TF_RMapeamentoCamaraResfriamentoV6(platform::data::Connection& connection, search::TF_PesquisaGlobal7Report* search,
+    TF_RMapeamentoCamaraResfriamentoV6(platform::data::Connection& connection, search::TF_PesquisaGlobal7Report* pickList,
                                        QWidget* owner = nullptr);
 };
 
 class TF_RMapeamentoCamaraResfriamentoV8 : public MapeamentoWindow {
     Q_OBJECT
 public:
-    TF_RMapeamentoCamaraResfriamentoV8(platform::data::Connection& connection, search::TF_PesquisaGlobal7Report* search,
+    TF_RMapeamentoCamaraResfriamentoV8(platform::data::Connection& connection, search::TF_PesquisaGlobal7Report* pickList,
                                        QWidget* owner = nullptr);
 };
 
