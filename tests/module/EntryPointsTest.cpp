@@ -148,8 +148,9 @@ TEST_F(Session, ModalWindowOnlyWhenTheClocksAgree)
         module::OpenMapeamento(6, true);
         EXPECT_EQ(shown, c.shown) << c.skew;
         EXPECT_EQ(boxes.texts().size(), c.shown ? 0 : 1) << c.skew;
-        if (!c.shown)
+        if (!c.shown) {
             EXPECT_EQ(boxes.texts().value(0), QString("Data/hora do servidor é muito diferente do computador local."));
+        }
         // The modal window is released when the call returns.
         EXPECT_EQ(F_RMapeamentoCamaraResfriamentoV6, nullptr);
         QApplication::processEvents();
@@ -222,8 +223,9 @@ TEST_F(Session, CompanyLogoReturnsNothingRatherThanFailing)
         module::SetEmpresa(c.company);
         const auto logo = session::CompanyLogo();
         EXPECT_EQ(logo.has_value(), c.logo) << c.company;
-        if (logo)
+        if (logo) {
             EXPECT_EQ(logo->size(), QSize(4, 3));
+        }
     }
 }
 

@@ -303,9 +303,10 @@ TEST_F(PickList, ColumnsStretchUpToThreeAndFitTheirContentFromFour)
             for (int s = 0; s < gridSlots.size(); ++s) {
                 const bool shouldShow = s == 0 || (s >= 1 && s <= dataColumns && s < 5);
                 EXPECT_EQ(gridSlots[s]->visible, shouldShow) << gridSlots[s]->objectName().toStdString();
-                if (gridSlots[s]->resultColumn >= 0)
+                if (gridSlots[s]->resultColumn >= 0) {
                     EXPECT_EQ(f.cxGrid1->isColumnHidden(gridSlots[s]->resultColumn), !shouldShow)
                         << gridSlots[s]->objectName().toStdString();
+                }
             }
             EXPECT_EQ(f.grdAtivo->resultColumn, f.cdsMain()->fieldIndex("ATIVO"));
             EXPECT_EQ(f.cxGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString());

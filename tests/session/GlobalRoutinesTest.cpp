@@ -71,8 +71,9 @@ TEST(RolePassword, OnlyLettersAndDigitsReachTheStatement)
             session::setRoleStatement(bad);
             ADD_FAILURE() << bad;
         } catch (const Error& e) {
-            if (*bad)
+            if (*bad) {
                 EXPECT_FALSE(e.message().contains(bad)) << "the message repeats the password";
+            }
         }
     }
 }
