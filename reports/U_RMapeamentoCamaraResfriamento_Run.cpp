@@ -183,24 +183,23 @@ qint32 MapeamentoRun::lineToInteger(const QString& line)
 
 void MapeamentoRun::StageDestinationFilter(const QStringList& memoLines)
 {
-    listaProcedenciaFiltro.clear();
-    const QStringList lines = countedLines(memoLines);
-    filtrarProcedencia = 0;
-    stageLines(m_connection, 3, lines, &listaProcedenciaFiltro);
-    filtrarProcedencia = lines.isEmpty() ? 0 : 1;
-    if (listaProcedenciaFiltro.trimmed().isEmpty())
-        listaProcedenciaFiltro = kAll;
+    stageFilter(3, memoLines, filtrarProcedencia, listaProcedenciaFiltro);
 }
 
 void MapeamentoRun::StageLotFilter(const QStringList& memoLines)
 {
-    listaLoteFiltro.clear();
+    stageFilter(4, memoLines, filtrarLote, listaLoteFiltro);
+}
+
+void MapeamentoRun::stageFilter(int key, const QStringList& memoLines, qint16& filters, QString& caption)
+{
+    caption.clear();
+    filters = 0;
     const QStringList lines = countedLines(memoLines);
-    filtrarLote = 0;
-    stageLines(m_connection, 4, lines, &listaLoteFiltro);
-    filtrarLote = lines.isEmpty() ? 0 : 1;
-    if (listaLoteFiltro.trimmed().isEmpty())
-        listaLoteFiltro = kAll;
+    stageLines(m_connection, key, lines, &caption);
+    filters = lines.isEmpty() ? 0 : 1;
+    if (caption.trimmed().isEmpty())
+        caption = kAll;
 }
 
 QString MapeamentoRun::ChamberFilterList() const

@@ -128,6 +128,9 @@ protected:
     const MapeamentoRequest& request() const { return m_request; }
 
 private:
+    // Stages a filter memo under its key; `filters` tells whether the memo
+    // filters at all, `caption` lists its lines as typed ("<Todas>" when none).
+    void stageFilter(int key, const QStringList& memoLines, qint16& filters, QString& caption);
     bool stageAndOpen();
     void readCompanyParameters(bool bandModeToo);
     QString pickSql(const QString& name, const QDate& slaughterDate) const;
