@@ -149,26 +149,20 @@ void MapeamentoDataSets::FillLegendKeys()
     for (cds_Resumo.first(); !cds_Resumo.eof(); cds_Resumo.next()) {
         session::AddInClause(m_connection, 5, session::TaggedValue::text(classificacao.asString()));
 
-        // A legend item that cannot be staged is left out of its legend.
+        // An item that is no code is left out of its legend; a database that
+        // fails to stage one fails the report, which would otherwise print a
+        // legend short of an entry.
         if (!anomalias.isNull()) {
             for (const QString& item : splitLegendItems(anomalias.asString())) {
                 bool ok = false;
                 const int code = item.toInt(&ok);
-                if (!ok)
-                    continue;
-                try {
+                if (ok)
                     session::AddInClause(m_connection, 6, session::TaggedValue::integer(code));
-                } catch (const std::exception&) {
-                }
             }
         }
         if (!status.isNull()) {
-            for (const QString& item : splitLegendItems(status.asString())) {
-                try {
-                    session::AddInClause(m_connection, 7, session::TaggedValue::text(item));
-                } catch (const std::exception&) {
-                }
-            }
+            for (const QString& item : splitLegendItems(status.asString()))
+                session::AddInClause(m_connection, 7, session::TaggedValue::text(item));
         }
     }
 }

@@ -108,12 +108,11 @@ int exportReport(const QStringList& arguments)
     request.showSignatures = parser.isSet(signatures);
 
     const QString output = QFileInfo(parser.value(pdf)).absoluteFilePath();
-    if (!run->prepare(request)) {
+    if (!run->exportPdf(request, output)) {
         err() << reports::MapeamentoRun::kNothingFound << '\n';
         err().flush();
         return kExitNoData;
     }
-    run->writePdf(output);
     out() << output << '\n';
     return kExitOk;
 }

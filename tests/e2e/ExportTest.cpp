@@ -1,5 +1,6 @@
 // The export command end to end: a real process, a real database file, a real
 // PDF read back with pdftotext.
+#include "tests/e2e/ExportSupport.h"
 #include "tests/support/MapeamentoScenario.h"
 #include "tests/support/QtPrinters.h"
 
@@ -14,11 +15,7 @@ using r08::testing::Scenario;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Outcome = r08::testing::ToolOutcome;
 
 class Export : public ::testing::Test {
 protected:
@@ -29,24 +26,10 @@ protected:
         s.carcass(2, 501, 1, 2, 101, 101, 2, 1);
         s.anomaly(1, "A", "CAM");
         s.db.insert("HISTORICO_ABERTURA_CAMARA", {{"ID_CAMARA", 101}, {"DATA_ABATE", Scenario::kDay}, {"MATURACAO", 1}});
-        QFile settings(dir.filePath("settings.txt"));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(QString("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=1\r\n")
-                           .arg(s.db.serverName(), s.db.user(), s.db.password())
-                           .toLocal8Bit());
+        r08::testing::writeSettings(s.db, dir.filePath("settings.txt"));
     }
 
-    Outcome r08(QStringList arguments)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("R08_ROLE_PASSWORD", s.db.rolePassword());
-        p.setProcessEnvironment(env);
-        p.start(QDir(qEnvironmentVariable("R08_BINARY_DIR")).filePath("bin/r08"), arguments);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-                QString::fromLocal8Bit(p.readAllStandardError())};
-    }
+    Outcome r08(const QStringList& arguments) { return r08::testing::runTool(s.db, arguments); }
 
     Outcome exportPdf(int version, const QStringList& extra, const QString& pdf)
     {
@@ -55,13 +38,7 @@ protected:
                    + extra);
     }
 
-    static QString text(const QString& pdf)
-    {
-        QProcess p;
-        p.start("pdftotext", {"-layout", pdf, "-"});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    static QString text(const QString& pdf) { return r08::testing::pdfText(pdf); }
 
     Scenario s;
     QTemporaryDir dir;
