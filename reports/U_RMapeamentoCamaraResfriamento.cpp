@@ -2,8 +2,8 @@
 
 #include "forms/MessageBox.h"
 #include "forms/U_Preview7.h"
-#include "platform/ScopeGuard.h"
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "platform/report/PrintJob.h"
 #include "search/C_PesquisaGlobal7Report.h"
 

@@ -2,12 +2,14 @@
 // versions: each run either writes the report the fault-free run writes, or
 // fails (exit 1) and writes no file. The export runs in this process, through
 // the tool's own command, so that the data layer's fault hook reaches it.
+#include "platform/ScopeGuard.h"
 #include "platform/data/StatementFaults.h"
 #include "tests/e2e/ExportSupport.h"
 #include "tests/support/MapeamentoScenario.h"
 #include "tests/support/QtPrinters.h"
 #include "tools/Command.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -42,10 +44,13 @@ struct FaultKind {
 };
 
 // As Qt's SQLite driver reports them: a step that failed after the busy
-// timeout, and a statement whose connection went away.
+// timeout, a table locked by this very connection, and a statement whose
+// connection went away.
 const FaultKind kFaults[] = {
     {"busy", {0, QSqlError(QStringLiteral("Unable to fetch row"), QStringLiteral("database is locked"),
                            QSqlError::ConnectionError, QStringLiteral("5")), false}},
+    {"locked", {0, QSqlError(QStringLiteral("Unable to execute statement"), QStringLiteral("database table is locked"),
+                             QSqlError::StatementError, QStringLiteral("6")), false}},
     {"lost", {0, QSqlError(QStringLiteral("Unable to fetch row"), QStringLiteral("disk I/O error"),
                            QSqlError::ConnectionError, QStringLiteral("10")), true}},
 };
@@ -66,6 +71,15 @@ TEST(FaultSweep, EveryStatementPositionEitherPrintsTheSameReportOrFailsWithoutAF
     QTemporaryDir dir;
     r08::testing::writeSettings(s.db, dir.filePath("settings.txt"));
     qputenv("R08_ROLE_PASSWORD", s.db.rolePassword().toUtf8());
+    // The name of every file written would fill the log.
+    QBuffer quiet;
+    quiet.open(QIODevice::WriteOnly);
+    r08::tools::out().setDevice(&quiet); // deletes the stream's own device on stdout
+    const r08::ScopeExit restore([] {
+        static QFile standardOutput;
+        standardOutput.open(stdout, QIODevice::WriteOnly);
+        r08::tools::out().setDevice(&standardOutput);
+    });
 
     for (int version : {6, 8}) {
         SCOPED_TRACE(version);
