@@ -226,7 +226,6 @@ RunFilter MapeamentoRun::filter() const
 bool MapeamentoRun::exportPdf(const MapeamentoRequest& request, const QString& fileName)
 {
     for (int attempt = 1;; ++attempt) {
-        const quint64 session = m_connection.sessionId();
         platform::report::Document pages;
         try {
             if (!prepare(request))
@@ -237,7 +236,7 @@ bool MapeamentoRun::exportPdf(const MapeamentoRequest& request, const QString& f
         } catch (const Error&) {
             // The staged lists live in the session: a session lost and reopened
             // on the way runs the report once more, from the start.
-            if (attempt == 1 && m_connection.sessionId() != session)
+            if (attempt == 1 && m_runSession != 0 && m_connection.sessionId() != m_runSession)
                 continue;
             throw;
         }
@@ -251,6 +250,7 @@ bool MapeamentoRun::prepare(const MapeamentoRequest& request)
 {
     m_request = request;
     abandon();
+    m_runSession = 0;
     m_connection.beginReadSnapshot();
     m_inRun = true;
     m_runSession = m_connection.sessionId();
