@@ -1,6 +1,7 @@
 #include "forms/NumEdit.h"
 
 #include "forms/Beep.h"
+#include "forms/NumEditTyping.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -68,24 +69,7 @@ void TNumEdit::setShowSeparator(bool show)
 
 double TNumEdit::Value() const
 {
-    const QString sep = decimalSeparator();
-    const QString source = text();
-    QString number = QStringLiteral("0");
-    bool separatorSeen = false;
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        const QChar c = source.at(i);
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            number += c;
-        } else if (!separatorSeen && QStringView(source).mid(i).startsWith(sep)) {
-            number += QLatin1Char('.');
-            separatorSeen = true;
-            i += sep.size() - 1;
-        }
-    }
-    const double value = QLocale::c().toDouble(number);
-    if (number != QLatin1String("0") && source.startsWith(QLatin1Char('-')))
-        return -value;
-    return value;
+    return NumEditTyping::value(text(), decimalSeparator());
 }
 
 void TNumEdit::setValue(double value)
@@ -151,75 +135,18 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
 // Applies one typed character; false when it is refused.
 bool TNumEdit::typeCharacter(QChar ch)
 {
-    const QString sep = decimalSeparator();
-    if (ch == QLatin1Char(',') || ch == QLatin1Char('.'))
-        ch = sep.at(0);
-    const bool isDigit = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-    const bool isMinus = ch == QLatin1Char('-');
-    const bool isSeparator = ch == sep.at(0);
-    if (!isDigit && !isMinus && !isSeparator)
-        return false;
-    if (isReadOnly())
-        return true;
-
-    const QString current = text();
-    const int caret = hasSelectedText() ? selectionStart() : cursorPosition();
-    const bool wholeSelected = selectedText().size() == current.size();
-
-    // Nothing may be typed in front of the sign.
-    if (Value() < 0 && caret == 0 && !hasSelectedText() && !isMinus)
-        return false;
-    if (isSeparator && m_decimals == 0)
-        return false;
-
-    if (isMinus && !wholeSelected) {
-        const double value = Value();
-        if (value > 0) {
-            setText(QLatin1Char('-') + current);
-            setCursorPosition(caret + 1);
-        } else if (value < 0) {
-            setText(current.mid(1));
-            setCursorPosition(std::max(0, caret - 1));
-        }
-        return true;
-    }
-
-    if (isSeparator && !wholeSelected) {
-        const qsizetype at = current.indexOf(sep);
-        if (at >= 0) {
-            setCursorPosition(int(at + sep.size()));
-            return true;
-        }
-        if (!hasSelectedText() && current.size() - caret > m_decimals) {
-            setText(current.left(caret + m_decimals));
-            setCursorPosition(caret);
-        }
-        insert(sep);
-        return true;
-    }
-
-    // The decimals are full: a digit typed among them takes the place of the last one.
-    const qsizetype at = current.indexOf(sep);
-    if (at >= 0 && caret > at && !hasSelectedText() && current.size() - at - sep.size() >= m_decimals) {
-        if (caret >= current.size())
-            return false;
-        setText(current.left(current.size() - 1));
-        setCursorPosition(caret);
-    }
-
-    QString after = text();
-    if (hasSelectedText())
-        after.remove(selectionStart(), selectedText().size());
-    after.insert(hasSelectedText() ? selectionStart() : cursorPosition(), ch);
-    if (!fits(after)) {
-        if (text() != current) {
-            setText(current);
-            setCursorPosition(caret);
-        }
-        return true;
-    }
-    insert(QString(ch));
-    return true;
+    NumEditState state{text(), cursorPosition(), hasSelectedText() ? selectionStart() : -1,
+                       int(selectedText().size())};
+    const NumEditTyping rules{m_decimals, decimalSeparator().at(0), isReadOnly(),
+                              [this](const QString& candidate) { return fits(candidate); }};
+    const bool accepted = rules.type(state, ch);
+    if (state.text != text())
+        setText(state.text);
+    if (state.hasSelection())
+        setSelection(state.selectionStart, state.selectionLength);
+    else if (hasSelectedText() || cursorPosition() != state.cursor)
+        setCursorPosition(state.cursor);
+    return accepted;
 }
 
 void TNumEdit::focusInEvent(QFocusEvent* event)

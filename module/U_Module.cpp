@@ -48,6 +48,11 @@ void setModuleDir(const QString& dir)
     session::setRolePasswordSearchDir(dir);
 }
 
+void checkRolePassword(const QString& password)
+{
+    session::checkRolePassword(password);
+}
+
 void ensureStarted()
 {
     if (state == State::Started)

@@ -42,6 +42,10 @@ void ShowReportForm(QDialog* window, bool modal);
 // True when the two clocks differ by at most 0.125 day (exactly three hours passes).
 bool clocksAgree(const QDateTime& server, const QDateTime& local);
 
+// Throws r08::Error when the module would refuse this role password at login:
+// what makes a database must not set one that no session can enable.
+void checkRolePassword(const QString& password);
+
 // Where r08.ini is looked for (the library's folder); set by the shared library.
 void setModuleDir(const QString& dir);
 

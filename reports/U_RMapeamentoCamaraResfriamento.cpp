@@ -3,6 +3,7 @@
 #include "forms/MessageBox.h"
 #include "forms/U_Preview7.h"
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "platform/report/PrintJob.h"
 #include "search/C_PesquisaGlobal7Report.h"
 
@@ -361,13 +362,16 @@ void MapeamentoWindow::B_VisualizaClick(QObject* sender)
     forms::TCF_Print_Form7::B_VisualizaClick(sender);
     if (!prepareRun())
         return;
+    // The pages read the state of the database the run began with, until finish().
+    const OnFailure abandoned([this] { m_run->abandon(); });
     if (sender == B_Imprime) {
         platform::report::printReport(ppRel(), this);
-        return;
+    } else {
+        // The preview window lives for this one preview, also when it fails.
+        std::unique_ptr<forms::TCF_Preview7> preview(new forms::TCF_Preview7(this));
+        preview->Execute(ppRel());
     }
-    // The preview window lives for this one preview, also when it fails.
-    std::unique_ptr<forms::TCF_Preview7> preview(new forms::TCF_Preview7(this));
-    preview->Execute(ppRel());
+    m_run->finish();
 }
 
 MapeamentoRequest MapeamentoWindow::request() const

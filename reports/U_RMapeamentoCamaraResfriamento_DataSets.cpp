@@ -149,26 +149,20 @@ void MapeamentoDataSets::FillLegendKeys()
     for (cds_Resumo.first(); !cds_Resumo.eof(); cds_Resumo.next()) {
         session::AddInClause(m_connection, 5, session::TaggedValue::text(classificacao.asString()));
 
-        // A legend item that cannot be staged is left out of its legend.
+        // An item that is no code is left out of its legend; a database that
+        // fails to stage one fails the report, which would otherwise print a
+        // legend short of an entry.
         if (!anomalias.isNull()) {
             for (const QString& item : splitLegendItems(anomalias.asString())) {
                 bool ok = false;
                 const int code = item.toInt(&ok);
-                if (!ok)
-                    continue;
-                try {
+                if (ok)
                     session::AddInClause(m_connection, 6, session::TaggedValue::integer(code));
-                } catch (const std::exception&) {
-                }
             }
         }
         if (!status.isNull()) {
-            for (const QString& item : splitLegendItems(status.asString())) {
-                try {
-                    session::AddInClause(m_connection, 7, session::TaggedValue::text(item));
-                } catch (const std::exception&) {
-                }
-            }
+            for (const QString& item : splitLegendItems(status.asString()))
+                session::AddInClause(m_connection, 7, session::TaggedValue::text(item));
         }
     }
 }
@@ -233,49 +227,6 @@ void MapeamentoDataSetsV8::openResumo(const RunFilter& filter, const QString&)
     cds_Resumo.close();
     setRunParams(Q_Resumo, filter);
     cds_Resumo.open();
-}
-
-QStringList splitLegendItems(const QString& text)
-{
-    QStringList items;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    const auto isSpace = [](QChar c) { return c.unicode() <= 32; };
-    while (i < n) {
-        while (i < n && isSpace(text.at(i)))
-            ++i;
-        if (i >= n)
-            break;
-        QString item;
-        if (text.at(i) == u'"') {
-            ++i;
-            while (i < n) {
-                if (text.at(i) == u'"') {
-                    if (i + 1 < n && text.at(i + 1) == u'"') {
-                        item += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text.at(i++);
-            }
-            // Anything glued to the closing quote belongs to the same item.
-            while (i < n && !isSpace(text.at(i)) && text.at(i) != u',')
-                item += text.at(i++);
-        } else {
-            while (i < n && !isSpace(text.at(i)) && text.at(i) != u',')
-                item += text.at(i++);
-        }
-        if (!item.isEmpty())
-            items << item;
-        while (i < n && isSpace(text.at(i)))
-            ++i;
-        if (i < n && text.at(i) == u',')
-            ++i;
-    }
-    return items;
 }
 
 } // namespace r08::reports

@@ -2,6 +2,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Query.h"
+#include "reports/U_RMapeamentoCamaraResfriamento_LegendItems.h"
 
 #include <QDate>
 #include <QString>
@@ -111,11 +112,5 @@ public:
 protected:
     QString adaptSql(const QString& queryName, QString text) const override;
 };
-
-// Splits a comma list as the legends read it: items separated by commas and by
-// runs of blanks or control characters; an item that starts with a double quote
-// runs to the matching quote (a doubled quote inside stands for one); empty
-// items carry nothing.
-QStringList splitLegendItems(const QString& text);
 
 } // namespace r08::reports

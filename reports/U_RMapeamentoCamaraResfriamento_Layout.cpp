@@ -401,13 +401,11 @@ void MapeamentoLayout::ppRelBeforePrint()
 {
     auto* logo = m_report->findAs<Image>(QStringLiteral("ppImage2"));
     if (logo->visible && m_imageTag == 0) {
+        // A company without a (readable) logo prints an empty box; a read that
+        // failed is tried again by the next production.
+        const std::optional<QImage> picture = session::CompanyLogo(m_run.connection());
+        logo->image = picture ? *picture : QImage();
         m_imageTag = 1;
-        // The logo is decoration: whatever goes wrong leaves the box as it was.
-        try {
-            const std::optional<QImage> picture = session::CompanyLogo(m_run.connection());
-            logo->image = picture ? *picture : QImage();
-        } catch (...) {
-        }
     }
     m_report->findAs<Label>(QStringLiteral("pplblProcedencia"))->caption = m_run.listaProcedenciaFiltro;
     m_report->findAs<Label>(QStringLiteral("pplblLote"))->caption = m_run.listaLoteFiltro;

@@ -1,12 +1,16 @@
 #include "reports/U_RMapeamentoCamaraResfriamento_Run.h"
 
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
-#include "platform/report/PdfExport.h"
+#include "platform/report/Engine.h"
+#include "platform/report/Renderer.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_Layout.h"
 #include "session/U_Global_Library.h"
 #include "session/U_Global_Routines.h"
+
+#include <utility>
 
 namespace r08::reports {
 
@@ -57,7 +61,10 @@ MapeamentoRun::MapeamentoRun(std::unique_ptr<MapeamentoDataSets> dataSets, platf
 {
 }
 
-MapeamentoRun::~MapeamentoRun() = default;
+MapeamentoRun::~MapeamentoRun()
+{
+    abandon();
+}
 
 void MapeamentoRun::createLayout()
 {
@@ -215,21 +222,61 @@ RunFilter MapeamentoRun::filter() const
     return {m_request.lineId, m_request.slaughterDate, filtrarProcedencia, filtrarLote};
 }
 
-void MapeamentoRun::writePdf(const QString& fileName)
+bool MapeamentoRun::exportPdf(const MapeamentoRequest& request, const QString& fileName)
 {
-    platform::report::exportPdf(report(), fileName);
+    for (int attempt = 1;; ++attempt) {
+        platform::report::Document pages;
+        try {
+            if (!prepare(request))
+                return false;
+            const OnFailure abandoned([this] { abandon(); });
+            platform::report::produce(report(), pages);
+            finish();
+        } catch (const Error&) {
+            // The staged lists live in the session: a session lost and reopened
+            // on the way runs the report once more, from the start.
+            if (attempt == 1 && m_runSession != 0 && m_connection.sessionId() != m_runSession)
+                continue;
+            throw;
+        }
+        // Every page is made and the snapshot closed: only the file remains.
+        platform::report::writePdf(pages, fileName);
+        return true;
+    }
 }
 
 bool MapeamentoRun::prepare(const MapeamentoRequest& request)
 {
     m_request = request;
-    // The staged lists live in the connection: should it be reopened in the
-    // middle of the run, they are gone, and the run starts again once.
-    const quint64 session = m_connection.sessionId();
-    bool found = stageAndOpen();
-    if (m_connection.sessionId() != session)
-        found = stageAndOpen();
+    abandon();
+    m_runSession = 0;
+    m_connection.beginReadSnapshot();
+    m_inRun = true;
+    m_runSession = m_connection.sessionId();
+    m_runFailures = m_connection.failedStatements();
+    const OnFailure abandoned([this] { abandon(); });
+    const bool found = stageAndOpen();
+    if (!found)
+        finish();
     return found;
+}
+
+void MapeamentoRun::finish()
+{
+    if (!std::exchange(m_inRun, false))
+        return;
+    const OnFailure abandoned([this] { m_connection.abandonReadSnapshot(); });
+    m_connection.endReadSnapshot();
+    if (m_connection.sessionId() != m_runSession)
+        throw Error(platform::data::Connection::kSessionLostInSnapshot);
+    if (m_connection.failedStatements() != m_runFailures)
+        throw Error(QStringLiteral("Uma leitura do banco de dados falhou durante o relatório: ele não foi emitido."));
+}
+
+void MapeamentoRun::abandon()
+{
+    if (std::exchange(m_inRun, false))
+        m_connection.abandonReadSnapshot();
 }
 
 bool MapeamentoRun::stageAndOpen()

@@ -36,8 +36,10 @@ struct MapeamentoRequest {
 
 // One report R08 of one version, apart from any window: the data sets, the
 // layout `ppRel` and the state the layout reads while it prints. The request
-// window and `r08 export` both drive it: start() once, then prepare() for every
-// run, then produce `report()` on a device.
+// window and `r08 export` both drive it: start() once, then for every run
+// prepare(), produce `report()` on a device and finish() (or exportPdf(), which
+// does all three). A run reads one state of the database from its first query
+// to its last page: prepare() begins a read snapshot that finish() ends.
 class MapeamentoRun {
 public:
     // The run of version 6 or 8 on the connection; throws r08::Error for any
@@ -91,18 +93,27 @@ public:
     QString chamberPickSql(const QDate& slaughterDate) const;
     QString lotPickSql(const QDate& slaughterDate) const;
 
-    // The run up to the report: stages the filters, opens the data and sets the
-    // optional parts of the layout. False when no chamber has anything to
-    // report (kNothingFound is the user's message). A memo line that is not a
-    // whole number fails with the platform's message.
+    // The run up to the report: begins the run's read snapshot, stages the
+    // filters, opens the data and sets the optional parts of the layout. False
+    // when no chamber has anything to report (kNothingFound is the user's
+    // message; the snapshot has ended then). A memo line that is not a whole
+    // number fails with the platform's message.
     bool prepare(const MapeamentoRequest& request);
+    // After the last page: ends the run's snapshot. Throws r08::Error when the
+    // pages cannot be trusted: the session changed on the way (a lost
+    // connection reopened, without the staged lists) or a statement failed
+    // even where the failure was passed over.
+    void finish();
+    // Ends the run's snapshot without a word, for a run that failed.
+    void abandon();
 
     // The line, date and filter flags of the run prepared last.
     RunFilter filter() const;
 
-    // Produces the pages of the run prepared last and writes them as a PDF
-    // file, whole or not at all.
-    void writePdf(const QString& fileName);
+    // The whole run to a PDF file: prepare, the pages and finish, once more
+    // from the start should the session change on the way; then the file,
+    // written whole or not at all. False (and no file) when nothing is found.
+    bool exportPdf(const MapeamentoRequest& request, const QString& fileName);
 
     // The lines of a memo that count: those not blank after trimming.
     static QStringList countedLines(const QStringList& memoLines);
@@ -139,6 +150,10 @@ private:
     std::unique_ptr<MapeamentoDataSets> m_dataSets;
     std::unique_ptr<MapeamentoLayout> m_layout;
     MapeamentoRequest m_request;
+    // The run's snapshot: held, and the session and failure count it began with.
+    bool m_inRun = false;
+    quint64 m_runSession = 0;
+    quint64 m_runFailures = 0;
 };
 
 class MapeamentoRunV6 : public MapeamentoRun {

@@ -38,7 +38,7 @@ QString rolePassword()
     return {};
 }
 
-QString setRoleStatement(const QString& password)
+void checkRolePassword(const QString& password)
 {
     if (password.isEmpty())
         throw Error(QStringLiteral(
@@ -49,6 +49,11 @@ QString setRoleStatement(const QString& password)
         throw Error(QStringLiteral(
             "A senha configurada para a função VORNA_USER contém caracteres não permitidos "
             "(apenas letras e dígitos)."));
+}
+
+QString setRoleStatement(const QString& password)
+{
+    checkRolePassword(password);
     return QStringLiteral("SET ROLE VORNA_USER IDENTIFIED BY \"%1\"").arg(password);
 }
 

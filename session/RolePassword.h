@@ -14,6 +14,10 @@ QString rolePassword();
 // library's own folder.
 void setRolePasswordSearchDir(const QString& dir);
 
+// Throws r08::Error (without repeating it) when the session could not enable
+// the role with this password: empty, or not 1 to 30 letters and digits.
+void checkRolePassword(const QString& password);
+
 // The SQL that enables the role. The password must consist of letters and
 // digits only: it cannot be bound, so anything else is refused rather than
 // spliced into the statement. Throws r08::Error without repeating the password.

@@ -51,6 +51,14 @@ void TGlobal_Library::newSession()
 
 void TGlobal_Library::SetEmpresa(double codigo_empresa)
 {
+    // The server would take any code; the user's rights decide what is shown.
+    platform::data::Query permission(DBXConnection);
+    permission.setSqlText(QStringLiteral("SELECT VORNA.PERMISSAO_EMPRESA(:empresa) AS PERMITIDA FROM DUAL"));
+    permission.paramByName(QStringLiteral("empresa")).setFloat(codigo_empresa);
+    const platform::data::RowSet allowed = permission.fetchAll();
+    if (allowed.rowCount() != 1 || allowed.value(0, 0).toInt() != 1)
+        throw Error(QStringLiteral("O usuário %1 não tem permissão para trabalhar na empresa %2.")
+                        .arg(DBXConnection.userName().trimmed().toUpper(), QString::number(codigo_empresa, 'g', 15)));
     platform::data::Query command(DBXConnection);
     command.setSqlText(setEmpresaSql);
     command.paramByName(QStringLiteral("empresa")).setFloat(codigo_empresa);

@@ -41,26 +41,24 @@ std::optional<QImage> CompanyLogo()
 
 std::optional<QImage> CompanyLogo(platform::data::Connection& connection)
 {
-    try {
-        platform::data::Query query(connection);
-        query.setSql({QStringLiteral("SELECT LOGOTIPO FROM VORNA_FIS.EMPRESA"),
-                      QStringLiteral(" WHERE CODIGO_EMPRESA = VORNA.PKG_VORNA.GET_EMPRESA")});
-        platform::data::ClientDataSet rows;
-        rows.setProvider(&query);
-        rows.open();
-        if (rows.isEmpty())
-            return std::nullopt;
-        const auto logo = rows.fieldByName(QStringLiteral("LOGOTIPO"));
-        if (logo.isNull())
-            return std::nullopt;
-        QImage image;
-        if (!image.loadFromData(logo.value().toByteArray(), "BMP") || image.isNull())
-            return std::nullopt;
-        return image;
-    } catch (...) {
-        // The logo is decoration: no logo is better than a failed report.
+    // A database that fails here fails the caller: a report printed while the
+    // database refuses to answer is not one to sign. A company without a
+    // logo, or with one that is no bitmap, simply has none.
+    platform::data::Query query(connection);
+    query.setSql({QStringLiteral("SELECT LOGOTIPO FROM VORNA_FIS.EMPRESA"),
+                  QStringLiteral(" WHERE CODIGO_EMPRESA = VORNA.PKG_VORNA.GET_EMPRESA")});
+    platform::data::ClientDataSet rows;
+    rows.setProvider(&query);
+    rows.open();
+    if (rows.isEmpty())
         return std::nullopt;
-    }
+    const auto logo = rows.fieldByName(QStringLiteral("LOGOTIPO"));
+    if (logo.isNull())
+        return std::nullopt;
+    QImage image;
+    if (!image.loadFromData(logo.value().toByteArray(), "BMP") || image.isNull())
+        return std::nullopt;
+    return image;
 }
 
 void ReplaceInQuerySQL(platform::data::Query& query, const QString& find, const QString& replacement)
@@ -159,25 +157,6 @@ void AddInClause(platform::data::Connection& connection, qint32 key, const Tagge
         break;
     }
     command.execSql();
-}
-
-QString ReplaceText(const QString& text, const QString& find, const QString& replacement)
-{
-    if (find.isEmpty())
-        return text;
-    QString result;
-    result.reserve(text.size());
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = text.indexOf(find, from, Qt::CaseSensitive);
-        if (at < 0)
-            break;
-        result += QStringView(text).mid(from, at - from);
-        result += replacement;
-        from = at + find.size();
-    }
-    result += QStringView(text).mid(from);
-    return result;
 }
 
 } // namespace r08::session

@@ -37,8 +37,8 @@ struct TaggedValue {
 
 // The routines without a connection argument run on the module's connection.
 
-// The current company's logo, or nothing (no row, no logo, not a bitmap, or any
-// error on the way).
+// The current company's logo, or nothing (no row, no logo, not a bitmap).
+// Database errors propagate.
 std::optional<QImage> CompanyLogo();
 std::optional<QImage> CompanyLogo(platform::data::Connection& connection);
 

@@ -1,3 +1,4 @@
+#include "module/U_Module.h"
 #include "platform/Error.h"
 #include "platform/server/Database.h"
 #include "platform/server/DemoDatabase.h"
@@ -5,6 +6,10 @@
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
 
 namespace r08::tools {
 
@@ -44,14 +49,91 @@ int positiveNumber(const QCommandLineParser& parser, const QString& option, int 
     return value;
 }
 
-// A secret may come from its option or, so that it stays out of the process
-// list, from an environment variable.
-QString secret(const QCommandLineParser& parser, const QString& option, const char* variable)
+// Secrets never come from the command line, where every user of the machine
+// sees them (ps): from standard input, one per line in the order the options
+// name them, or else from an environment variable.
+class Secrets {
+public:
+    explicit Secrets(const QCommandLineParser& parser) : m_parser(parser) {}
+
+    QString take(const QString& stdinOption, const char* variable)
+    {
+        if (!m_parser.isSet(stdinOption))
+            return qEnvironmentVariable(variable);
+        std::string line;
+        for (int c; (c = std::getchar()) != EOF && c != '\n';)
+            line += char(c);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return QString::fromLocal8Bit(line);
+    }
+
+private:
+    const QCommandLineParser& m_parser;
+};
+
+const char* const kNoSecretOptions[] = {"password", "role-password"};
+
+// The options that once took a secret now only say where it goes.
+void addRefusedSecretOptions(QCommandLineParser& parser)
 {
-    if (parser.isSet(option))
-        return parser.value(option);
-    return qEnvironmentVariable(variable);
+    for (const char* name : kNoSecretOptions) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("SENHA"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
 }
+
+bool secretOnCommandLine(const QCommandLineParser& parser, const QString& command, int& exitCode)
+{
+    for (const char* name : kNoSecretOptions) {
+        if (parser.isSet(QString::fromLatin1(name))) {
+            err() << "r08 " << command << ": --" << name
+                  << " não é aceita: senhas na linha de comando ficam visíveis para todos na lista de processos. "
+                     "Use --"
+                  << name << "-stdin (uma senha por linha na entrada padrão) ou a variável de ambiente.\n";
+            exitCode = kExitUsage;
+            return true;
+        }
+    }
+    return false;
+}
+
+// SIGTERM or SIGINT while a database is being written: the work stops at the
+// next animal and its files go; then the process ends by the same signal.
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void onSignal(int signal)
+{
+    g_signal = signal;
+}
+
+class StopOnSignal {
+public:
+    StopOnSignal()
+    {
+        m_term = std::signal(SIGTERM, onSignal);
+        m_int = std::signal(SIGINT, onSignal);
+    }
+    ~StopOnSignal()
+    {
+        std::signal(SIGTERM, m_term);
+        std::signal(SIGINT, m_int);
+        if (const int signal = g_signal) {
+            g_signal = 0;
+            std::fflush(nullptr);
+            std::signal(signal, SIG_DFL);
+            std::raise(signal);
+        }
+    }
+    StopOnSignal(const StopOnSignal&) = delete;
+    StopOnSignal& operator=(const StopOnSignal&) = delete;
+    static bool stopped() { return g_signal != 0; }
+
+private:
+    void (*m_term)(int) = nullptr;
+    void (*m_int)(int) = nullptr;
+};
 
 } // namespace
 
@@ -61,18 +143,25 @@ int initDb(const QStringList& arguments)
     parser.setApplicationDescription(QStringLiteral("Cria um banco de dados vazio do módulo R08."));
     parser.addOptions({
         {QStringLiteral("user"), QStringLiteral("usuário do banco"), QStringLiteral("U")},
-        {QStringLiteral("password"), QStringLiteral("senha do usuário (ou R08_PASSWORD)"), QStringLiteral("P")},
-        {QStringLiteral("role-password"), QStringLiteral("senha do papel VORNA_USER (ou R08_ROLE_PASSWORD)"),
-         QStringLiteral("R")},
+        {QStringLiteral("password-stdin"),
+         QStringLiteral("lê a senha do usuário da entrada padrão (senão, R08_PASSWORD)")},
+        {QStringLiteral("role-password-stdin"),
+         QStringLiteral("lê a senha do papel VORNA_USER da entrada padrão, na linha seguinte (senão, "
+                        "R08_ROLE_PASSWORD)")},
         {QStringLiteral("force"), QStringLiteral("substitui um arquivo existente")},
     });
+    addRefusedSecretOptions(parser);
     int exitCode = kExitOk;
     if (!parse(parser, QStringLiteral("init-db"), arguments, exitCode))
         return exitCode;
+    if (secretOnCommandLine(parser, QStringLiteral("init-db"), exitCode))
+        return exitCode;
     const QString path = parser.positionalArguments().first();
-    const platform::server::Credentials credentials{parser.value(QStringLiteral("user")),
-                                          secret(parser, QStringLiteral("password"), "R08_PASSWORD"),
-                                          secret(parser, QStringLiteral("role-password"), "R08_ROLE_PASSWORD")};
+    Secrets secrets(parser);
+    const QString password = secrets.take(QStringLiteral("password-stdin"), "R08_PASSWORD");
+    const QString rolePassword = secrets.take(QStringLiteral("role-password-stdin"), "R08_ROLE_PASSWORD");
+    module::checkRolePassword(rolePassword);
+    const platform::server::Credentials credentials{parser.value(QStringLiteral("user")), password, rolePassword};
     platform::server::createDatabaseFile(path, credentials, platform::server::kDefaultHashIterations,
                                          parser.isSet(QStringLiteral("force")));
     out() << "Banco de dados criado: " << path << '\n'
@@ -90,12 +179,16 @@ int demoDb(const QStringList& arguments)
         {QStringLiteral("animals"), QStringLiteral("animais por dia (padrão 300)"), QStringLiteral("N")},
         {QStringLiteral("first-day"), QStringLiteral("primeiro dia de abate, AAAA-MM-DD (padrão 2026-03-02)"),
          QStringLiteral("DATA")},
-        {QStringLiteral("role-password"), QStringLiteral("senha do papel VORNA_USER (ou R08_ROLE_PASSWORD)"),
-         QStringLiteral("R")},
+        {QStringLiteral("role-password-stdin"),
+         QStringLiteral("lê a senha do papel VORNA_USER da entrada padrão (senão, R08_ROLE_PASSWORD, ou a da "
+                        "demonstração)")},
         {QStringLiteral("force"), QStringLiteral("substitui um arquivo existente")},
     });
+    addRefusedSecretOptions(parser);
     int exitCode = kExitOk;
     if (!parse(parser, QStringLiteral("demo-db"), arguments, exitCode))
+        return exitCode;
+    if (secretOnCommandLine(parser, QStringLiteral("demo-db"), exitCode))
         return exitCode;
 
     platform::server::DemoOptions options;
@@ -113,13 +206,16 @@ int demoDb(const QStringList& arguments)
         if (!options.firstDay.isValid())
             throw Error(QStringLiteral("--first-day deve ser uma data AAAA-MM-DD."));
     }
-    const QString rolePassword = secret(parser, QStringLiteral("role-password"), "R08_ROLE_PASSWORD");
+    const QString rolePassword = Secrets(parser).take(QStringLiteral("role-password-stdin"), "R08_ROLE_PASSWORD");
     if (!rolePassword.isEmpty())
         options.rolePassword = rolePassword;
+    module::checkRolePassword(options.rolePassword);
     options.overwrite = parser.isSet(QStringLiteral("force"));
 
     QElapsedTimer timer;
     timer.start();
+    const StopOnSignal stop;
+    options.interrupted = &StopOnSignal::stopped;
     const platform::server::DemoSummary summary = platform::server::createDemoDatabase(path, options);
     const QString format = QStringLiteral("dd/MM/yyyy");
     out() << "Banco de demonstração criado: " << path << " (" << summary.records << " registros de abate, "

@@ -1,9 +1,11 @@
 // r08 export: the request window's report run, without a window, straight to
 // a PDF file.
+#include "module/ConnectionSettings.h"
 #include "module/U_Module.h"
 #include "platform/Error.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_Run.h"
 #include "tools/Command.h"
+#include "tools/Files.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -65,6 +67,15 @@ int exportReport(const QStringList& arguments)
     for (const auto* required : {&settings, &version, &line, &date, &pdf})
         if (!parser.isSet(*required))
             return usageError(QStringLiteral("falta --%1").arg(required->names().first()));
+    // One value each: a second one would silently win over the first.
+    for (const auto* single : {&settings, &version, &line, &date, &pdf})
+        if (parser.values(*single).size() > 1)
+            return usageError(QStringLiteral("--%1 informado mais de uma vez").arg(single->names().first()));
+    // An empty value is no filter to leave out: the report would cover everything.
+    for (const auto* list : {&destination, &lot, &chamber})
+        for (const QString& value : parser.values(*list))
+            if (value.trimmed().isEmpty())
+                return usageError(QStringLiteral("--%1 vazio").arg(list->names().first()));
     const int reportVersion = parser.value(version).toInt();
     if (reportVersion != 6 && reportVersion != 8)
         return usageError(QStringLiteral("--version deve ser 6 ou 8"));
@@ -76,10 +87,12 @@ int exportReport(const QStringList& arguments)
     if (!slaughterDate.isValid())
         return usageError(QStringLiteral("--date deve estar no formato AAAA-MM-DD"));
 
-    QFile settingsFile(parser.value(settings));
-    if (!settingsFile.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Não foi possível ler %1.").arg(parser.value(settings)));
-    const QString settingsText = QString::fromLocal8Bit(settingsFile.readAll());
+    const QString settingsText = QString::fromLocal8Bit(readSettingsFile(parser.value(settings)));
+    // The target is looked at before the run: a report that cannot be written,
+    // or would take the place of what it reads, is not run at all.
+    const QString output = QFileInfo(parser.value(pdf)).absoluteFilePath();
+    checkOutputFile(output, QStringList{parser.value(settings)}
+                                + databaseFiles(parseConnectionSettings(settingsText).serverName));
 
     // Nobody is there to click: whatever the module would show in a box goes
     // to standard error.
@@ -107,13 +120,11 @@ int exportReport(const QStringList& arguments)
     request.showConformePara = !parser.isSet(hideConforming);
     request.showSignatures = parser.isSet(signatures);
 
-    const QString output = QFileInfo(parser.value(pdf)).absoluteFilePath();
-    if (!run->prepare(request)) {
+    if (!run->exportPdf(request, output)) {
         err() << reports::MapeamentoRun::kNothingFound << '\n';
         err().flush();
         return kExitNoData;
     }
-    run->writePdf(output);
     out() << output << '\n';
     return kExitOk;
 }

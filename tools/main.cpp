@@ -10,18 +10,6 @@
 
 namespace r08::tools {
 
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
-
 namespace {
 
 // New sub-commands are added here.

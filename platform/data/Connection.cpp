@@ -5,13 +5,17 @@
 #include "platform/data/Connection_p.h"
 #include "platform/data/SqliteFunctions_p.h"
 #include "platform/data/EmbeddedDatabase.h"
+#include "platform/data/StatementFaults.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QUrl>
 
 #include <sqlite3.h>
+
+#include <utility>
 
 namespace r08::platform::data {
 
@@ -22,23 +26,6 @@ const QLatin1String kEmbeddedPrefix("sqlite:");
 QAtomicInteger<quint64> sessionCounter;
 QAtomicInteger<int> connectionCounter;
 
-// Oracle errors that mean the session is gone (end-of-file on channel, not
-// connected, session killed, idle time exceeded, TNS failures).
-bool isOracleLostCode(const QString& code)
-{
-    static const int codes[] = {28, 1012, 1041, 2396, 3113, 3114, 3135, 12152, 12153,
-                                12170, 12537, 12541, 12543, 12545, 12547, 12560, 12571};
-    bool ok = false;
-    const int n = code.trimmed().toInt(&ok);
-    if (!ok)
-        return false;
-    for (int c : codes) {
-        if (c == n)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 bool Connection::Private::embedded() const
@@ -46,14 +33,28 @@ bool Connection::Private::embedded() const
     return database.startsWith(kEmbeddedPrefix, Qt::CaseInsensitive);
 }
 
-bool Connection::Private::isLost(const QSqlError& error) const
+Failure Connection::Private::classify(const QSqlError& error) const
 {
     const QSqlDatabase d = db();
     if (!d.isValid() || !d.isOpen())
-        return true;
-    if (error.type() == QSqlError::ConnectionError)
-        return true;
-    return !embedded() && isOracleLostCode(error.nativeErrorCode());
+        return Failure::Lost;
+    // The error type says little: Qt's SQLite driver reports any failing step,
+    // a busy database included, as a connection error.
+    return dialect->classify(error);
+}
+
+std::optional<QSqlError> Connection::Private::runOwnStatement(const QString& sql)
+{
+    if (const auto fault = detail::nextStatementFault()) {
+        if (fault->dropConnection)
+            db().close();
+        return fault->error;
+    }
+    QSqlQuery query(db());
+    if (!query.exec(sql))
+        return query.lastError();
+    query.finish();
+    return std::nullopt;
 }
 
 QString Connection::Private::message(const QString& text) const
@@ -142,6 +143,12 @@ bool Connection::isEmbedded() const { return d->embedded(); }
 const Dialect& Connection::dialect() const { return *d->dialect; }
 const TypeMapping& Connection::typeMapping() const { return d->typeMapping; }
 quint64 Connection::sessionId() const { return d->sessionId; }
+bool Connection::inReadSnapshot() const { return d->inSnapshot; }
+quint64 Connection::failedStatements() const { return d->failedStatements; }
+
+const QString Connection::kSessionLostInSnapshot =
+    QStringLiteral("A conexão com o banco de dados caiu durante a leitura do relatório; o que foi lido até ali "
+                   "foi descartado.");
 QString Connection::connectionName() const { return d->connectionName; }
 
 namespace {
@@ -176,10 +183,11 @@ void Connection::open()
             throw Error(QStringLiteral("O caminho não é um arquivo de banco de dados: %1").arg(path));
 
         QSqlDatabase db = databaseFor(d->connectionName, QStringLiteral("QSQLITE"));
-        // mode=rw: never create a file, even if it vanished since the check above.
+        // Read only: the module writes nothing but its connection-private
+        // (temporary) staging table, and a file opened so is never created.
         const QString uri = QStringLiteral("file:")
             + QString::fromLatin1(QUrl::toPercentEncoding(info.absoluteFilePath(), "/"))
-            + QStringLiteral("?mode=rw");
+            + QStringLiteral("?mode=ro");
         db.setDatabaseName(uri);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
@@ -226,6 +234,11 @@ void Connection::open()
 
     d->open = true;
     d->sessionId = ++sessionCounter;
+    // A new session under a snapshot has neither its view nor its staged lists.
+    const ScopeExit underSnapshot([this] {
+        if (d->inSnapshot)
+            d->snapshotLost = true;
+    });
     if (d->afterConnect) {
         // A connection lost during the steps is not reopened from within them.
         d->opening = true;
@@ -272,6 +285,75 @@ void Connection::reconnect()
 {
     close();
     open();
+}
+
+void Connection::beginReadSnapshot()
+{
+    abandonReadSnapshot();
+    if (!d->open)
+        throw Error(QStringLiteral("A conexão com o banco de dados não está aberta."));
+    for (int attempt = 1;; ++attempt) {
+        std::optional<QSqlError> failure;
+        if (const auto fault = detail::nextStatementFault()) {
+            if (fault->dropConnection)
+                d->db().close();
+            failure = fault->error;
+        } else if (QSqlDatabase db = d->db(); !db.transaction()) {
+            failure = db.lastError();
+        } else {
+            for (const QString& sql : d->dialect->readSnapshotStatements()) {
+                failure = d->runOwnStatement(sql);
+                if (failure) {
+                    d->db().rollback();
+                    break;
+                }
+            }
+        }
+        if (!failure)
+            break;
+        ++d->failedStatements;
+        // Nothing was read or staged yet: a session lost since the last
+        // statement may be reopened here like anywhere else.
+        if (attempt == 1 && !d->opening && d->classify(*failure) == Failure::Lost) {
+            reconnect();
+            continue;
+        }
+        throw Error(QStringLiteral("Não foi possível iniciar a leitura dos dados: %1").arg(d->errorText(*failure)));
+    }
+    d->inSnapshot = true;
+    d->snapshotLost = false;
+}
+
+void Connection::endReadSnapshot()
+{
+    if (!d->inSnapshot)
+        return;
+    d->inSnapshot = false;
+    if (std::exchange(d->snapshotLost, false))
+        throw Error(kSessionLostInSnapshot);
+    std::optional<QSqlError> failure;
+    if (const auto fault = detail::nextStatementFault()) {
+        if (fault->dropConnection)
+            d->db().close();
+        failure = fault->error;
+    } else if (QSqlDatabase db = d->db(); !db.commit()) {
+        failure = db.lastError();
+    }
+    if (failure) {
+        ++d->failedStatements;
+        d->db().rollback();
+        throw Error(QStringLiteral("Não foi possível concluir a leitura dos dados: %1").arg(d->errorText(*failure)));
+    }
+}
+
+void Connection::abandonReadSnapshot()
+{
+    if (!d->inSnapshot)
+        return;
+    d->inSnapshot = false;
+    d->snapshotLost = false;
+    if (QSqlDatabase db = d->db(); db.isValid() && db.isOpen())
+        db.rollback();
 }
 
 } // namespace r08::platform::data

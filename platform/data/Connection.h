@@ -10,13 +10,16 @@
 namespace r08::platform::data {
 
 // The database connection. A database of the form "sqlite:<path>" opens the
-// embedded server's file (which must exist); any other value is an Oracle net
+// embedded server's file (which must exist) for reading: the module writes
+// only its connection-private staging table. Any other value is an Oracle net
 // service name opened through Qt's QOCI driver. Never asks for a login.
 //
-// A statement that fails because the connection was lost reopens it, runs the
-// after-connect steps again and is retried once. Per-connection state of the
-// server (staging rows, the current company) does not survive that; sessionId()
-// changes with every opening so callers can tell.
+// A statement that fails because the connection was lost (as the dialect reads
+// the server's error code: a busy or locked database is not lost) reopens it,
+// runs the after-connect steps again and is retried once. Per-connection state
+// of the server (staging rows, the current company) does not survive that;
+// sessionId() changes with every opening so callers can tell. Inside a read
+// snapshot nothing is retried: see beginReadSnapshot().
 class Connection {
 public:
     Connection();
@@ -59,6 +62,27 @@ public:
     // Empty when the database cannot tell (then nothing may be assumed).
     QByteArray changeMark() const;
     QString connectionName() const;      // the Qt SQL connection behind it
+
+    // One consistent view of the database from here to endReadSnapshot(): a
+    // transaction in which every read sees the database as it was when it
+    // began, while other connections go on writing. The session's staging
+    // table stays writable. Ends an earlier snapshot first. A connection lost
+    // inside the snapshot is reopened, but the failing statement and every
+    // later one fail until the snapshot ends: neither the view nor the staged
+    // lists survived, and a result mixing two sessions would be wrong.
+    void beginReadSnapshot();
+    // Ends the snapshot. Throws r08::Error when the session was lost inside it
+    // or when it cannot be closed properly.
+    void endReadSnapshot();
+    // Ends the snapshot, if any, without asking how it went (a failed run).
+    void abandonReadSnapshot();
+    bool inReadSnapshot() const;
+    // Statements of this connection that failed, counted since it was made:
+    // a caller that swallows some failures can still tell that one happened.
+    quint64 failedStatements() const;
+
+    // The message of a statement after the session was lost inside a snapshot.
+    static const QString kSessionLostInSnapshot;
 
 private:
     friend class Query;

@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
+#include <optional>
+
 namespace r08::platform::data {
 
 struct Connection::Private {
@@ -21,11 +23,18 @@ struct Connection::Private {
     bool open = false;
     bool opening = false; // inside open(), the after-connect steps included
     quint64 sessionId = 0;
+    bool inSnapshot = false;
+    bool snapshotLost = false; // the session went away inside the snapshot
+    quint64 failedStatements = 0;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
     bool embedded() const;
-    // True when a statement failed because the connection is gone.
-    bool isLost(const QSqlError& error) const;
+    // What a failed statement means; a closed handle is a lost connection
+    // whatever the error says.
+    Failure classify(const QSqlError& error) const;
+    // Runs one statement of the connection's own (snapshot control), counted
+    // like every other; the driver's error when it fails.
+    std::optional<QSqlError> runOwnStatement(const QString& sql);
     // The message of a database error, never carrying the password.
     QString message(const QString& text) const;
     QString errorText(const QSqlError& error) const;

@@ -1,9 +1,11 @@
 #include "platform/data/Dialect.h"
 
+#include "platform/Error.h"
 #include "platform/data/SqlLexer_p.h"
 #include "platform/data/EmbeddedDatabase.h"
 
 #include <QDate>
+#include <QSqlError>
 #include <QRegularExpression>
 #include <QDateTime>
 #include <QTime>
@@ -71,7 +73,59 @@ QVariant OracleDialect::toDriver(const QVariant& value, DataType type) const
     return value;
 }
 
+namespace {
+
+int nativeCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().trimmed().toInt(&ok);
+    return ok ? code : -1;
+}
+
+} // namespace
+
+Failure OracleDialect::classify(const QSqlError& error) const
+{
+    switch (nativeCode(error)) {
+    // End-of-file on channel, not connected, session killed, idle time
+    // exceeded, and the TNS failures of a network gone.
+    case 28: case 1012: case 1041: case 2396: case 3113: case 3114: case 3135: case 12152: case 12153:
+    case 12170: case 12537: case 12541: case 12543: case 12545: case 12547: case 12560: case 12571:
+        return Failure::Lost;
+    case 54:
+    case 30006:
+        return Failure::Busy;
+    case 60:
+        return Failure::Locked;
+    default:
+        return Failure::Other;
+    }
+}
+
+QStringList OracleDialect::readSnapshotStatements() const
+{
+    return {QStringLiteral("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE")};
+}
+
 SqliteDialect::SqliteDialect() : SqliteDialect(embeddedDatabaseServer().schemaNames) {}
+
+Failure SqliteDialect::classify(const QSqlError& error) const
+{
+    // Extended codes carry the primary one in their low byte.
+    const int code = nativeCode(error);
+    if (code < 0)
+        return Failure::Other;
+    switch (code & 0xff) {
+    case 5: return Failure::Busy;   // SQLITE_BUSY
+    case 6: return Failure::Locked; // SQLITE_LOCKED
+    default: return Failure::Other;
+    }
+}
+
+QStringList SqliteDialect::readSnapshotStatements() const
+{
+    return {QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master")};
+}
 
 SqliteDialect::SqliteDialect(const QStringList& schemaNames)
 {
@@ -367,6 +421,11 @@ private:
             return word;
         }
         const QStringList args = splitList(open + 1, close);
+        // Oracle takes the value and the separator only; anything more would
+        // otherwise vanish from the translation without a word.
+        if (args.size() > 2)
+            throw Error(QStringLiteral("LISTAGG com %1 argumentos: apenas o valor e o separador são aceitos.")
+                            .arg(args.size()));
         QString result = QLatin1String("LISTAGG_ORDERED(") + sub(args.value(0)) + QLatin1String(", ")
             + (args.size() > 1 ? sub(args.at(1)) : QStringLiteral("NULL"));
         int last = close;

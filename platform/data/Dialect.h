@@ -8,7 +8,14 @@
 #include <QVariant>
 #include <memory>
 
+class QSqlError;
+
 namespace r08::platform::data {
+
+// What a failed statement means for the session. Only a lost connection is
+// reopened: a busy or locked database is an error of the statement, and the
+// session (with what it staged) is still there.
+enum class Failure { Other, Busy, Locked, Lost };
 
 // How a statement written for the production server is sent to the database in
 // use, and how values travel to and from it.
@@ -22,6 +29,14 @@ public:
     virtual QString translate(const QString& sql) const = 0;
     // The value handed to the driver for a parameter of the given type.
     virtual QVariant toDriver(const QVariant& value, DataType type) const = 0;
+
+    // What the driver's error means, read from the server's own error code
+    // (Qt's drivers tell a lost connection apart poorly or not at all).
+    virtual Failure classify(const QSqlError& error) const = 0;
+    // Run right after a transaction has begun, so that every read until its end
+    // sees the database as it was at its start, while the session's private
+    // staging table stays writable.
+    virtual QStringList readSnapshotStatements() const = 0;
 };
 
 // The production server's own dialect: the text goes as written, dates bind natively.
@@ -30,6 +45,11 @@ public:
     QString name() const override { return QStringLiteral("Oracle"); }
     QString translate(const QString& sql) const override { return sql; }
     QVariant toDriver(const QVariant& value, DataType type) const override;
+    // ORA-03113, -03114, -03135, TNS errors and the like: the session is gone;
+    // ORA-00054 and -30006: a row lock held by someone else; ORA-00060: deadlock.
+    Failure classify(const QSqlError& error) const override;
+    // Serializable rather than READ ONLY: the run still writes its staging rows.
+    QStringList readSnapshotStatements() const override;
 };
 
 // The embedded server's dialect. Dates are stored as text "yyyy-MM-dd HH:mm:ss".
@@ -42,6 +62,11 @@ public:
     QString name() const override { return QStringLiteral("SQLite"); }
     QString translate(const QString& sql) const override;
     QVariant toDriver(const QVariant& value, DataType type) const override;
+    // SQLITE_BUSY and SQLITE_LOCKED; the file is in process, so nothing is ever
+    // "lost" by its error code (a closed handle is seen by the connection).
+    Failure classify(const QSqlError& error) const override;
+    // The transaction takes its view of a WAL database at its first read.
+    QStringList readSnapshotStatements() const override;
 
     // The stored text form of a date and time; a date alone carries 00:00:00.
     static QString dateTimeText(const QDateTime& value);

@@ -4,6 +4,7 @@
 #include "platform/data/ColumnTypes_p.h"
 #include "platform/data/Connection_p.h"
 #include "platform/data/SqlLexer_p.h"
+#include "platform/data/StatementFaults.h"
 
 #include <QSqlDriver>
 #include <QSqlField>
@@ -118,9 +119,19 @@ struct Query::Private {
 
     [[noreturn]] void fail(const QSqlError& error)
     {
+        ++conn().failedStatements;
         const QString text = conn().errorText(error);
-        if (conn().isLost(error))
+        switch (conn().classify(error)) {
+        case Failure::Lost:
             throw LostConnection{text};
+        case Failure::Busy:
+        case Failure::Locked:
+            throw Error(QStringLiteral("O banco de dados está ocupado: outra conexão mantém bloqueado o que esta "
+                                       "instrução precisa. Tente novamente em instantes. (%1)")
+                            .arg(text));
+        case Failure::Other:
+            break;
+        }
         throw Error(text.isEmpty() ? QStringLiteral("Erro no banco de dados.") : text);
     }
 
@@ -152,7 +163,17 @@ struct Query::Private {
 
     void execute()
     {
+        if (conn().snapshotLost) {
+            ++conn().failedStatements;
+            throw Error(Connection::kSessionLostInSnapshot);
+        }
         prepare();
+        if (const auto fault = detail::nextStatementFault()) {
+            if (fault->dropConnection)
+                conn().db().close();
+            query->finish();
+            fail(fault->error);
+        }
         const Dialect& dialect = connection.dialect();
         for (int i = 0; i < occurrences.size(); ++i) {
             const Param& p = params.paramByName(occurrences.at(i));
@@ -176,6 +197,9 @@ struct Query::Private {
                 throw Error(lost.message.isEmpty() ? QStringLiteral("A conexão com o banco de dados foi perdida.")
                                                    : lost.message);
             connection.reconnect();
+            // Reopened, but what the snapshot had read and staged is gone.
+            if (conn().inSnapshot)
+                throw Error(Connection::kSessionLostInSnapshot);
         }
         try {
             return run();

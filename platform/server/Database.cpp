@@ -15,6 +15,12 @@
 
 namespace r08::platform::server {
 
+void removeDatabaseFiles(const QString& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
 RawConnection::RawConnection(const QString& path, bool create)
 {
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
@@ -47,7 +53,9 @@ void createDatabaseFile(const QString& path, const Credentials& credentials, int
     if (QFileInfo::exists(path) && !overwrite)
         throw Error(QStringLiteral("O arquivo \"%1\" já existe.").arg(path));
 
-    // A work file of our own beside the target: never a file someone else named.
+    // A work file of our own beside the target: never a file someone else
+    // named. SQLite takes the empty file as a new database and keeps its mode,
+    // owner-only like every temporary file (and so do its journal files).
     QString temporary;
     {
         QTemporaryFile reserve(path + QStringLiteral(".XXXXXX.tmp"));
@@ -56,11 +64,12 @@ void createDatabaseFile(const QString& path, const Credentials& credentials, int
             throw Error(QStringLiteral("Não foi possível criar um arquivo ao lado de \"%1\".").arg(path));
         temporary = reserve.fileName();
     }
-    QFile::remove(temporary); // SQLite creates it afresh
     {
-        const OnFailure removeWorkFile([&temporary] { QFile::remove(temporary); });
-        RawConnection connection(temporary, true);
+        const OnFailure removeWorkFiles([&temporary] { removeDatabaseFiles(temporary); });
+        RawConnection connection(temporary);
         sqlite3* db = connection.handle();
+        // Readers keep one view of the data for a whole report while writers go on.
+        execute(db, QStringLiteral("PRAGMA journal_mode = WAL"));
         execute(db, QStringLiteral("BEGIN"));
         createSchema(db);
         addUser(db, credentials.user, credentials.password, hashIterations);
@@ -82,7 +91,7 @@ void createDatabaseFile(const QString& path, const Credentials& credentials, int
         renamed = QFile::rename(temporary, path);
     }
     if (!renamed) {
-        QFile::remove(temporary);
+        removeDatabaseFiles(temporary);
         throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path));
     }
 }

@@ -30,9 +30,13 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// Removes a database file and the journal files SQLite keeps beside it.
+void removeDatabaseFiles(const QString& path);
+
 // Writes an empty module database with one login (allowed no company yet)
-// and the module role's password. The file appears complete or not at all:
-// it is written beside the target and renamed. An existing file is refused
+// and the module role's password, in WAL mode and readable by its owner only.
+// The file appears complete or not at all: it is written beside the target and
+// renamed. An existing file is refused
 // unless overwrite is set. fill, when given, adds rows in the same transaction.
 void createDatabaseFile(const QString& path, const Credentials& credentials,
                         int hashIterations = kDefaultHashIterations, bool overwrite = false,

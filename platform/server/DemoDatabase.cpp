@@ -323,6 +323,8 @@ private:
             int sequenceInLot = 0, lotSize = 0, lotSequence = 0;
             qint64 lotId = 0, lotDestination = 0;
             for (int a = 0; a < lineAnimals; ++a) {
+                if (m_options.interrupted && m_options.interrupted())
+                    throw Error(QStringLiteral("Interrompido: o banco de demonstração não foi criado."));
                 if (sequenceInLot == lotSize) {
                     ++m_orderId;
                     const auto& property = m_random.pick(m_properties);
@@ -472,6 +474,8 @@ DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options)
 {
     if (options.days < 1 || options.animalsPerDay < 1)
         throw Error(QStringLiteral("Informe ao menos um dia e um animal por dia."));
+    if (options.days > kMaxDemoDays || options.animalsPerDay > kMaxDemoAnimalsPerDay)
+        throw Error(QStringLiteral("No máximo %1 dias e %2 animais por dia.").arg(kMaxDemoDays).arg(kMaxDemoAnimalsPerDay));
     if (!options.firstDay.isValid())
         throw Error(QStringLiteral("Data inicial inválida."));
     DemoSummary summary;

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace r08::platform::server {
 
 // The demo login. Its password is public on purpose: the demo file holds
@@ -15,6 +17,11 @@ inline const QString kDemoPassword = QStringLiteral("demo");
 // Used when neither the caller nor R08_ROLE_PASSWORD gives a role password.
 inline const QString kDemoRolePassword = QStringLiteral("DEMO0ROLE0PASSWORD0R08000000X");
 
+// Bounds of a demo: a year of the busiest plant's days, well beyond any test or
+// benchmark, and far from filling a disk by a typo.
+inline constexpr int kMaxDemoDays = 366;
+inline constexpr int kMaxDemoAnimalsPerDay = 20000;
+
 struct DemoOptions {
     quint32 seed = 1;
     int days = 5;
@@ -23,6 +30,8 @@ struct DemoOptions {
     QString rolePassword = kDemoRolePassword;
     int hashIterations = kDefaultHashIterations;
     bool overwrite = false;
+    // Asked between animals; true stops the work and removes the work files.
+    std::function<bool()> interrupted;
 };
 
 struct DemoSummary {

@@ -1,4 +1,5 @@
 #include "platform/Error.h"
+#include "platform/server/DateText.h"
 #include "platform/server/EmbeddedServer.h"
 #include "platform/server/Routines_p.h"
 
@@ -183,7 +184,7 @@ void totalAbatidoRastreado(sqlite3_context* context, int, sqlite3_value** argv)
                   " JOIN main.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
                   " WHERE OC.ID_LINHA_PRODUCAO = ?1 AND R.DATA_ABATE >= ?2 AND R.DATA_ABATE < ?3"
                   " AND R.ID_DIA IS NOT NULL");
-    lookup.bind(1, argv[0]).bind(2, dateToText(day)).bind(3, dateToText(day.addDays(1)));
+    lookup.bind(1, argv[0]).bind(2, dateText(day)).bind(3, dateText(day.addDays(1)));
     if (!lookup.next())
         return resultError(context, lookup.error());
     sqlite3_result_int64(context, sqlite3_column_int64(lookup.statement(), 0));
@@ -273,7 +274,7 @@ void sysdate(sqlite3_context* context, int, sqlite3_value**)
     ConnectionState& state = stateOf(context);
     if (!state.statementClock)
         state.statementClock = serverNow();
-    resultText(context, dateToText(*state.statementClock));
+    resultText(context, dateText(*state.statementClock));
 }
 
 int onStatement(unsigned, void* data, void*, void*)

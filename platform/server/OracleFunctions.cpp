@@ -1,5 +1,6 @@
 // Oracle built-in functions the module's statements use, for the SQLite dialect.
 
+#include "platform/server/DateText.h"
 #include "platform/server/Routines_p.h"
 
 #include <sqlite3.h>
@@ -35,18 +36,6 @@ void resultError(sqlite3_context* context, const QString& message)
 bool isNull(sqlite3_value* value)
 {
     return sqlite3_value_type(value) == SQLITE_NULL;
-}
-
-// Reads a fixed count of digits; false when one is missing.
-bool digits(const QString& text, qsizetype& pos, int count, int& out)
-{
-    out = 0;
-    for (int i = 0; i < count; ++i, ++pos) {
-        if (pos >= text.size() || !text[pos].isDigit())
-            return false;
-        out = out * 10 + text[pos].digitValue();
-    }
-    return true;
 }
 
 // Oracle prints numbers without a leading zero before the decimal point.
@@ -372,7 +361,7 @@ void toDate(sqlite3_context* context, int argc, sqlite3_value** argv)
     }
     if (!date)
         return resultError(context, kFormatMismatch);
-    resultText(context, dateToText(*date));
+    resultText(context, dateText(*date));
 }
 
 void toNumber(sqlite3_context* context, int, sqlite3_value** argv)
@@ -407,7 +396,7 @@ void trunc(sqlite3_context* context, int argc, sqlite3_value** argv)
                 out = QDateTime(d, QTime(t.hour(), t.minute()), Qt::UTC);
             else
                 return resultError(context, QStringLiteral("ORA-01898: muitos especificadores de precisão"));
-            return resultText(context, dateToText(out));
+            return resultText(context, dateText(out));
         }
     }
     const auto number = numberFromValue(argv[0]);
@@ -537,44 +526,7 @@ std::optional<QDateTime> dateFromValue(sqlite3_value* value)
 {
     if (sqlite3_value_type(value) != SQLITE_TEXT)
         return std::nullopt;
-    const QString text = textOf(value).trimmed();
-    qsizetype pos = 0;
-    int y, mo, d, h = 0, mi = 0, s = 0;
-    if (!digits(text, pos, 4, y) || pos >= text.size() || text[pos++] != QLatin1Char('-') || !digits(text, pos, 2, mo)
-        || pos >= text.size() || text[pos++] != QLatin1Char('-') || !digits(text, pos, 2, d))
-        return std::nullopt;
-    if (pos < text.size()) {
-        if (text[pos] != QLatin1Char(' ') && text[pos] != QLatin1Char('T'))
-            return std::nullopt;
-        ++pos;
-        if (!digits(text, pos, 2, h) || pos >= text.size() || text[pos++] != QLatin1Char(':') || !digits(text, pos, 2, mi))
-            return std::nullopt;
-        if (pos < text.size() && text[pos] == QLatin1Char(':')) {
-            ++pos;
-            if (!digits(text, pos, 2, s))
-                return std::nullopt;
-        }
-        // Fractions of a second (Qt binds ISO times with milliseconds) are dropped.
-        if (pos < text.size() && text[pos] == QLatin1Char('.')) {
-            ++pos;
-            while (pos < text.size() && text[pos].isDigit())
-                ++pos;
-        }
-        if (pos < text.size() && text.mid(pos) != QLatin1String("Z"))
-            return std::nullopt;
-    }
-    const QDate date(y, mo, d);
-    const QTime time(h, mi, s);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    // Wall times stand for themselves here: the stored text has no time
-    // zone, and a local clock may skip the hour (daylight-saving start).
-    return QDateTime(date, time, Qt::UTC);
-}
-
-QString dateToText(const QDateTime& value)
-{
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return readDateText(textOf(value));
 }
 
 void registerOracleFunctions(sqlite3* db, const std::shared_ptr<ConnectionState>& state)

@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace r08::platform::server {
 
 namespace {
@@ -77,8 +79,7 @@ bool equalConstantTime(const QByteArray& a, const QByteArray& b)
 
 QString hashPassword(const QString& password, int iterations)
 {
-    if (iterations < 1)
-        iterations = 1;
+    iterations = std::clamp(iterations, 1, kMaxHashIterations);
     QByteArray salt(kSaltSize, '\0');
     auto* generator = QRandomGenerator::system();
     for (int i = 0; i < kSaltSize; ++i)
@@ -90,20 +91,37 @@ QString hashPassword(const QString& password, int iterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
 }
 
+std::optional<StoredHash> parseStoredHash(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != kScheme)
+        return std::nullopt;
+    // Plain decimal digits only: no sign, blanks or leading zeros to read around.
+    const QString& count = parts[1];
+    if (count.isEmpty() || count.size() > 10 || count.startsWith(QLatin1Char('0')))
+        return std::nullopt;
+    for (QChar c : count)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    const qint64 iterations = count.toLongLong();
+    if (iterations < 1 || iterations > kMaxHashIterations)
+        return std::nullopt;
+    const auto decode = [](const QString& part) {
+        const auto result = QByteArray::fromBase64Encoding(part.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        return result ? *result : QByteArray();
+    };
+    StoredHash hash{int(iterations), decode(parts[2]), decode(parts[3])};
+    if (hash.salt.isEmpty() || hash.digest.size() != kDigestSize)
+        return std::nullopt;
+    return hash;
+}
+
 bool verifyPassword(const QString& password, const QString& storedHash)
 {
-    const QStringList parts = storedHash.split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts[0] != kScheme)
+    const std::optional<StoredHash> hash = parseStoredHash(storedHash);
+    if (!hash)
         return false;
-    bool ok = false;
-    const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1)
-        return false;
-    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
-    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    if (salt.isEmpty() || expected.size() != kDigestSize)
-        return false;
-    return equalConstantTime(pbkdf2(password.toUtf8(), salt, iterations), expected);
+    return equalConstantTime(pbkdf2(password.toUtf8(), hash->salt, hash->iterations), hash->digest);
 }
 
 } // namespace r08::platform::server

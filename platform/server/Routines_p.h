@@ -45,10 +45,9 @@ void watchStatements(sqlite3* db, ConnectionState* state);
 void registerModuleRoutines(sqlite3* db, const std::shared_ptr<ConnectionState>& state);
 void registerOracleFunctions(sqlite3* db, const std::shared_ptr<ConnectionState>& state);
 
-// Reads a date stored or bound as text ('YYYY-MM-DD HH:MM:SS', a date alone,
-// or ISO with 'T' and milliseconds). Empty when the value is not a date.
+// Reads a date stored or bound as text (readDateText). Empty when the value is
+// not a date.
 std::optional<QDateTime> dateFromValue(sqlite3_value* value);
-QString dateToText(const QDateTime& value);
 
 // True when the role exists and the password is its own.
 bool checkRolePassword(sqlite3* db, const QString& role, const QString& password);

@@ -4,6 +4,8 @@
 #include "platform/ScopeGuard.h"
 #include "platform/server/PasswordHash.h"
 
+#include <QStringList>
+
 #include <sqlite3.h>
 
 #include <functional>
@@ -216,12 +218,64 @@ void execute(sqlite3* db, const QString& sql)
     }
 }
 
+namespace {
+
+// Every DATE column of the plain tables, as "TABLE.COLUMN".
+QStringList dateColumns(sqlite3* db)
+{
+    QStringList columns;
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql = "SELECT m.name, p.name FROM sqlite_master m JOIN pragma_table_info(m.name) p"
+                      " WHERE m.type = 'table' AND upper(p.type) = 'DATE' ORDER BY m.name, p.cid";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        throw Error(QString::fromUtf8(sqlite3_errmsg(db)));
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) + QLatin1Char('.')
+                + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    sqlite3_finalize(stmt);
+    return columns;
+}
+
+QString canonicalDateTriggers(const QString& table, const QString& column)
+{
+    // The queries compare dates as the stored text, so a date written as
+    // '2026-03-02' or '2026-03-02T00:00:00' would match nothing: every writer
+    // (this module's or another program's) gets its date text brought to the
+    // one stored form. Only text that names a real date and time changes; a
+    // time zone offset or an impossible day (which datetime() would shift)
+    // is left alone.
+    const QString value = QStringLiteral("NEW.") + column;
+    const QString when =
+        QStringLiteral("typeof(%1) = 'text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'"
+                       " AND substr(%1, 11) NOT GLOB '*[+-]*' AND date(%1) = substr(%1, 1, 10)"
+                       " AND datetime(%1) IS NOT NULL AND datetime(%1) <> %1")
+            .arg(value);
+    const QString update =
+        QStringLiteral("UPDATE %1 SET %2 = datetime(%3) WHERE rowid = NEW.rowid;").arg(table, column, value);
+    return QStringLiteral("CREATE TRIGGER TR_%1_%2_INS AFTER INSERT ON %1 WHEN %3 BEGIN %4 END;\n"
+                          "CREATE TRIGGER TR_%1_%2_UPD AFTER UPDATE OF %2 ON %1 WHEN %3 BEGIN %4 END;\n")
+        .arg(table, column, when, update);
+}
+
+void addDateTriggers(sqlite3* db)
+{
+    QString sql;
+    for (const QString& qualified : dateColumns(db)) {
+        const QStringList parts = qualified.split(QLatin1Char('.'));
+        sql += canonicalDateTriggers(parts.at(0), parts.at(1));
+    }
+    execute(db, sql);
+}
+
+} // namespace
+
 void createSchema(sqlite3* db)
 {
     execute(db, QStringLiteral("SAVEPOINT create_schema"));
     const OnFailure rollback(
         [db] { sqlite3_exec(db, "ROLLBACK TO create_schema; RELEASE create_schema", nullptr, nullptr, nullptr); });
     execute(db, QString::fromUtf8(kSchema));
+    addDateTriggers(db);
     execute(db, QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
                     .arg(kApplicationId)
                     .arg(kSchemaVersion));

@@ -9,7 +9,8 @@ namespace r08::platform::server {
 // Marks a file as an embedded database of this module (PRAGMA application_id)
 // and the layout of its tables (PRAGMA user_version).
 inline constexpr int kApplicationId = 0x52303853;
-inline constexpr int kSchemaVersion = 1;
+// Version 2 stores every date in one text form, whatever a writer inserts.
+inline constexpr int kSchemaVersion = 2;
 
 // The role the module enables after logging in.
 inline const QString kModuleRole = QStringLiteral("VORNA_USER");

@@ -1,24 +1,29 @@
 // The export command end to end: a real process, a real database file, a real
 // PDF read back with pdftotext.
+#include "tests/e2e/ExportSupport.h"
 #include "tests/support/MapeamentoScenario.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 using r08::testing::Scenario;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Outcome = r08::testing::ToolOutcome;
 
 class Export : public ::testing::Test {
 protected:
@@ -29,24 +34,10 @@ protected:
         s.carcass(2, 501, 1, 2, 101, 101, 2, 1);
         s.anomaly(1, "A", "CAM");
         s.db.insert("HISTORICO_ABERTURA_CAMARA", {{"ID_CAMARA", 101}, {"DATA_ABATE", Scenario::kDay}, {"MATURACAO", 1}});
-        QFile settings(dir.filePath("settings.txt"));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(QString("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=1\r\n")
-                           .arg(s.db.serverName(), s.db.user(), s.db.password())
-                           .toLocal8Bit());
+        r08::testing::writeSettings(s.db, dir.filePath("settings.txt"));
     }
 
-    Outcome r08(QStringList arguments)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("R08_ROLE_PASSWORD", s.db.rolePassword());
-        p.setProcessEnvironment(env);
-        p.start(QDir(qEnvironmentVariable("R08_BINARY_DIR")).filePath("bin/r08"), arguments);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-                QString::fromLocal8Bit(p.readAllStandardError())};
-    }
+    Outcome r08(const QStringList& arguments) { return r08::testing::runTool(s.db, arguments); }
 
     Outcome exportPdf(int version, const QStringList& extra, const QString& pdf)
     {
@@ -55,13 +46,7 @@ protected:
                    + extra);
     }
 
-    static QString text(const QString& pdf)
-    {
-        QProcess p;
-        p.start("pdftotext", {"-layout", pdf, "-"});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    static QString text(const QString& pdf) { return r08::testing::pdfText(pdf); }
 
     Scenario s;
     QTemporaryDir dir;
@@ -116,6 +101,11 @@ TEST_F(Export, FailuresLeaveNoFileAndSayWhy)
         {{"--chamber", "3"}, 3, "Nenhum Mapeamento Encontrado Nesta Data! "},
         {{"--lot", "1", "--lot", "x"}, 1, "'x' is not a valid integer value"},
         {{"--version", "7"}, 2, "--version"},
+        {{"--lot", ""}, 2, "--lot vazio"},
+        {{"--destination", "EU", "--destination", "  "}, 2, "--destination vazio"},
+        {{"--chamber", "\t"}, 2, "--chamber vazio"},
+        {{"--version", "6", "--version", "8"}, 2, "--version informado mais de uma vez"},
+        {{"--line", "20"}, 2, "--line informado mais de uma vez"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -130,6 +120,200 @@ TEST_F(Export, FailuresLeaveNoFileAndSayWhy)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray("earlier file"));
         EXPECT_FALSE(QFile::exists(pdf + ".part"));
+    }
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool isFifo(const QString& path)
+{
+    struct stat st {};
+    return lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+TEST_F(Export, TargetsThatAreNoNewReportFileAreRefusedBeforeTheRun)
+{
+    const QString settings = dir.filePath("settings.txt");
+    ASSERT_EQ(::link(QFile::encodeName(s.db.path()).constData(), QFile::encodeName(dir.filePath("db-link.pdf")).constData()), 0);
+    ASSERT_TRUE(QFile::link(settings, dir.filePath("settings-link.pdf")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("fifo.pdf")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.pdf"));
+    // A device node of our own (root only): the null device under another name.
+    const bool device = geteuid() == 0
+        && mknod(QFile::encodeName(dir.filePath("null.pdf")).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+
+    const QByteArray database = QCryptographicHash::hash(contents(s.db.path()), QCryptographicHash::Sha256);
+    const QByteArray settingsText = contents(settings);
+    struct {
+        QString target;
+        const char* message;
+    } cases[] = {
+        {s.db.path(), "próprio arquivo"},
+        {dir.filePath("db-link.pdf"), "próprio arquivo"},
+        {settings, "próprio arquivo"},
+        {dir.filePath("settings-link.pdf"), "próprio arquivo"},
+        {dir.filePath("fifo.pdf"), "não é um arquivo comum"},
+        {dir.filePath("folder.pdf"), "não é um arquivo comum"},
+        {dir.filePath("null.pdf"), "não é um arquivo comum"},
+        // Checked before the run: that run would have found nothing (exit 3).
+        {dir.filePath("missing/out.pdf"), "não existe"},
+    };
+    for (const auto& c : cases) {
+        if (c.target.endsWith("null.pdf") && !device)
+            continue;
+        SCOPED_TRACE(c.target.toStdString());
+        const Outcome run = exportPdf(6, {"--chamber", c.target.contains("missing") ? "3" : "1"}, c.target);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+    }
+    EXPECT_EQ(QCryptographicHash::hash(contents(s.db.path()), QCryptographicHash::Sha256), database);
+    EXPECT_EQ(contents(settings), settingsText);
+    EXPECT_TRUE(QFileInfo(dir.filePath("settings-link.pdf")).isSymLink());
+    EXPECT_TRUE(isFifo(dir.filePath("fifo.pdf")));
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder.pdf")).isDir());
+    if (device) {
+        struct stat st {};
+        ASSERT_EQ(lstat(QFile::encodeName(dir.filePath("null.pdf")).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+}
+
+TEST_F(Export, SettingsThatAreNoSmallRegularFileAreRefused)
+{
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("settings.fifo")).constData(), 0600), 0);
+    QFile big(dir.filePath("big.txt"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(contents(dir.filePath("settings.txt")) + QByteArray(100 * 1024, '#'));
+    big.close();
+    struct {
+        QString settings;
+        const char* message;
+    } cases[] = {
+        {"/dev/zero", "não é um arquivo comum"},
+        {dir.filePath("settings.fifo"), "não é um arquivo comum"},
+        {dir.filePath("big.txt"), "grande demais"},
+        {dir.filePath("none.txt"), "não existe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings.toStdString());
+        const Outcome run = r08({"export", "--settings", c.settings, "--version", "6", "--line", "10", "--date",
+                                 "2026-03-02", "--pdf", dir.filePath("out.pdf")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath("out.pdf")));
+    }
+}
+
+// A file system with little room left: a tmpfs of its own where the tests run
+// as root and may mount, else a file size limit on the export's process.
+class FullDisk {
+public:
+    explicit FullDisk(const QString& folder) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        if (geteuid() != 0)
+            return;
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=256k,mode=0700", "tmpfs", folder});
+        m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+    }
+    ~FullDisk()
+    {
+        if (m_mounted)
+            QProcess::execute("umount", {"-l", m_folder});
+    }
+    bool mounted() const { return m_mounted; }
+
+    // Leaves about `room` bytes free on the tmpfs.
+    void fill(qint64 room)
+    {
+        if (!m_mounted)
+            return;
+        QFile filler(QDir(m_folder).filePath("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        filler.resize(filler.size() - room);
+    }
+
+    // Without the tmpfs: no file of the export's process grows past `bytes`.
+    std::function<void(QProcess&)> limit(qint64 bytes) const
+    {
+        if (m_mounted)
+            return {};
+        return [bytes](QProcess& process) {
+            process.setChildProcessModifier([bytes] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        };
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+TEST_F(Export, AFullDiskLeavesTheEarlierFileAsItWasAndFails)
+{
+    const QString folder = dir.filePath("disk");
+    FullDisk disk(folder);
+    const QString pdf = QDir(folder).filePath("r08.pdf");
+    const QByteArray earlier("%PDF-1.4 the report printed yesterday\n");
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    disk.fill(8 * 1024);
+    std::printf("[ full disk ] %s\n", disk.mounted() ? "tmpfs of 256 KiB, 8 KiB left" : "RLIMIT_FSIZE of 8 KiB");
+    for (int version : {6, 8}) {
+        SCOPED_TRACE(version);
+        const Outcome run = r08::testing::runTool(
+            s.db,
+            {"export", "--settings", dir.filePath("settings.txt"), "--version", QString::number(version), "--line",
+             "10", "--date", "2026-03-02", "--pdf", pdf},
+            disk.limit(8 * 1024));
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("Não foi possível gravar")) << run.err.toStdString();
+        EXPECT_EQ(contents(pdf), earlier);
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(left, (disk.mounted() ? QStringList{"filler", "r08.pdf"} : QStringList{"r08.pdf"}));
+    }
+}
+
+TEST_F(Export, TwoExportsToOneTargetLeaveOneWholeReportAndOthersFilesAlone)
+{
+    const QString pdf = dir.filePath("r08.pdf");
+    QFile stranger(pdf + ".part");
+    ASSERT_TRUE(stranger.open(QIODevice::WriteOnly));
+    stranger.write("someone else's file");
+    stranger.close();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QProcess first, second;
+        const auto arguments = [&](const char* version) {
+            return QStringList{"export", "--settings", dir.filePath("settings.txt"), "--version", version,
+                               "--line", "10", "--date", "2026-03-02", "--pdf", pdf};
+        };
+        r08::testing::startTool(first, s.db, arguments("6"));
+        r08::testing::startTool(second, s.db, arguments("8"));
+        const Outcome a = r08::testing::finish(first);
+        const Outcome b = r08::testing::finish(second);
+        EXPECT_EQ(a.exitCode, 0) << a.err.toStdString();
+        EXPECT_EQ(b.exitCode, 0) << b.err.toStdString();
+        const QString page = text(pdf);
+        EXPECT_TRUE(page.contains("Legenda Anomalias")) << "a whole report";
+        EXPECT_EQ(contents(pdf + ".part"), QByteArray("someone else's file"));
+        EXPECT_EQ(QDir(dir.path()).entryList({"r08.pdf*"}, QDir::Files | QDir::Hidden),
+                  (QStringList{"r08.pdf", "r08.pdf.part"}));
     }
 }
 

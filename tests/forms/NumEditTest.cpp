@@ -63,6 +63,10 @@ TEST_F(NumEditFixture, TypingRules)
         {"backspace among full decimals", 2, "3,14", 3, "\b", "3,4", 2, 0},
         {"nothing before the sign", 2, "-12", 0, "5", "-12", 0, 1},
         {"minus at the sign removes it", 2, "-12", 0, "-", "12", 0, 0},
+        // A sign alone or before zero reads as zero, yet nothing goes before it.
+        {"nothing before a lone sign", 2, "-", 0, "0", "-", 0, 1},
+        {"nothing before a signed zero", 2, "-0,00", 0, "12", "-0,00", 0, 2},
+        {"minus takes the sign off a zero", 2, "-0,00", 3, "-", "0,00", 2, 0},
         {"letters are refused", 2, "12", 2, "a+ ", "12", 2, 3},
         {"Enter is refused", 2, "12", 2, "\r", "12", 2, 1},
     };
@@ -88,6 +92,17 @@ TEST_F(NumEditFixture, TypingRules)
         EXPECT_EQ(box->cursorPosition(), c.expectedCaret);
         EXPECT_EQ(beeps, c.beeps);
     }
+}
+
+TEST_F(NumEditFixture, ASeparatorTypedOverASelectionKeepsTheDecimals)
+{
+    box->setDecimals(2);
+    box->setFocus();
+    box->setText("12345");
+    box->setSelection(1, 1);
+    QTest::keyClick(box, ',');
+    EXPECT_EQ(box->text(), "1,34");
+    EXPECT_EQ(box->cursorPosition(), 2);
 }
 
 TEST_F(NumEditFixture, ValueReadsTheDigitsOfTheText)

@@ -29,7 +29,9 @@ protected:
     static void SetUpTestSuite()
     {
         db = new r08::testing::FixtureBuilder;
-        db->allowCompany(12);
+        db->allowCompany(12).allowCompany(7);
+        for (int company : {20, 21, 22, 23, 99})
+            db->allowCompany(company);
         db->insert("EMPRESA", {{"CODIGO_EMPRESA", 12}});
         qputenv("R08_ROLE_PASSWORD", db->rolePassword().toUtf8());
     }
@@ -98,6 +100,11 @@ TEST_F(Session, DefaultCompanyAndSetEmpresa)
     EXPECT_EQ(currentCompany(), 7);
     // ...while a new DBSyncXE starts from the default company again.
     module::DBSyncXE(settings("DEFAULT COMPANY=12"));
+    EXPECT_EQ(currentCompany(), 12);
+
+    // A company the user may not work for is refused, and the current one stays.
+    const QString refused = failureOf([] { module::SetEmpresa(13); });
+    EXPECT_EQ(refused, QString("O usuário %1 não tem permissão para trabalhar na empresa 13.").arg(db->user()));
     EXPECT_EQ(currentCompany(), 12);
 }
 

@@ -269,6 +269,54 @@ TEST_F(DataSets, LotsOfAChamber)
     EXPECT_EQ(column(ds.cds_lotes, "LOTE"), (QStringList{"1", "2"})); // lot 2 through band B
 }
 
+TEST_F(DataSets, DatesWrittenInOtherFormsAreStoredInTheOneTheQueriesRead)
+{
+    // Another program writes the day without its time, or in ISO form.
+    s.db.insert("LOTE_ABATE", {{"ID_LOTE_ABATE", 520}, {"ID_ORDEM_COMPRA_GADO", 900}, {"SEQUENCIA", 20},
+                               {"DATA", "2026-03-02"}, {"ID_DESTINO_ABATE", 1}});
+    const char* forms[] = {"2026-03-02", "2026-03-02T00:00:00", "2026-03-02T00:00:00.000Z", "2026-03-02 00:00"};
+    int id = 1;
+    for (const char* form : forms) {
+        s.carcass(id, 520, 1, id, 101, 101);
+        s.db.exec(QString("UPDATE REGISTRO_ABATE SET DATA_ABATE = '%1' WHERE ID_REGISTRO_ABATE = %2").arg(form).arg(id));
+        ++id;
+    }
+    s.db.exec("INSERT INTO REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, DATA_ABATE, "
+              "SEQUENCIA_ABATE, RESULTADO_CLASSIFICACAO, ID_TIPIFICACAO, ID_TIPIFICACAO_B, ID_ENDERECO_ALMOXARIFADO, "
+              "ID_ENDERECO_ALMOXARIFADO_B) VALUES (9, 1, 520, '2026-03-02T00:00:00', 9, 'OK', 1, 1, 1101, 1101)");
+    EXPECT_EQ(s.db.value("SELECT COUNT(*) FROM REGISTRO_ABATE WHERE DATA_ABATE = '2026-03-02 00:00:00'").toInt(), 5);
+    EXPECT_EQ(s.db.value("SELECT DATA FROM LOTE_ABATE WHERE ID_LOTE_ABATE = 520"), QVariant("2026-03-02 00:00:00"));
+    // Text that names no real date is left as written.
+    s.db.exec("UPDATE REGISTRO_ABATE SET DATA_ABATE = 'amanhã' WHERE ID_REGISTRO_ABATE = 9");
+    EXPECT_EQ(s.db.value("SELECT DATA_ABATE FROM REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 9"), QVariant("amanhã"));
+
+    for (int version : {6, 8}) {
+        SCOPED_TRACE(version);
+        auto& ds = open(version);
+        runAll(ds, run(10));
+        // Four records, both bands, every one of them in the chamber's list.
+        EXPECT_EQ(detail(ds).size(), 8) << detail(ds).join(' ').toStdString();
+    }
+}
+
+TEST_F(DataSets, LegendsFollowTheDestinationsPriority)
+{
+    // Priority neither in the order of the codes nor of the rows.
+    s.db.exec("UPDATE DESTINO_ABATE SET PRIORIDADE = 4 - ID_DESTINO_ABATE");
+    s.db.insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 4}, {"SIGLA", "AAA"}, {"DESCRICAO", "Sem prioridade"},
+                                  {"TIPO_DESTINO", "P"}});
+    auto& ds = open(6);
+    stage(5, {"EU", "MI", "CHI", "AAA", "EU"});
+    stage(6, {});
+    stage(7, {"GRAX", "EU", "AAA", "CHI", "MI"});
+    ds.openLegends();
+    EXPECT_EQ(column(ds.cds_Legenda, "DESCRICAO"),
+              (QStringList{"MI - Mercado Interno", "CHI - China", "EU - União Europeia", "AAA - Sem prioridade"}));
+    EXPECT_EQ(column(ds.cds_ConformePara, "DESCRICAO"),
+              (QStringList{"MI - Mercado Interno", "CHI - China", "EU - União Europeia", "AAA - Sem prioridade",
+                           "GRAX - GRAXARIA"}));
+}
+
 TEST(LegendItems, SplitLikeACommaList)
 {
     struct {

@@ -261,6 +261,78 @@ TEST(Connection, LostConnectionIsReopenedAndTheStatementRetried)
     EXPECT_TRUE(errorOf([&] { single(c, "SELECT X FROM ESTADO"); }).contains("ESTADO"));
 }
 
+TEST(Connection, ABusyDatabaseIsAnErrorOfTheStatementNotALostConnection)
+{
+    FixtureBuilder db;
+    db.exec("PRAGMA journal_mode = DELETE");
+    Connection c;
+    connectTo(c, db);
+    Query stage(c);
+    stage.setSqlText("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 7)");
+    stage.execSql();
+    const quint64 session = c.sessionId();
+    const quint64 failures = c.failedStatements();
+
+    // Another program holds the file (rollback journal: readers wait too);
+    // Qt's driver reports the step that gave up as a "connection" error.
+    db.exec("BEGIN EXCLUSIVE");
+    const QString busy = errorOf([&] { single(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA"); });
+    db.exec("COMMIT");
+    EXPECT_TRUE(busy.contains("ocupado")) << busy.toStdString();
+    EXPECT_EQ(c.sessionId(), session) << "not reopened";
+    EXPECT_EQ(c.failedStatements(), failures + 1);
+    EXPECT_EQ(single(c, "SELECT NUMERO FROM VORNA.CLAUSULA_IN WHERE CHAVE = 1").toInt(), 7) << "staging kept";
+}
+
+TEST(Connection, TheEmbeddedFileIsReadOnlyButTheStagingTableIsNot)
+{
+    FixtureBuilder db;
+    Connection c;
+    connectTo(c, db);
+    const QString refused = errorOf([&] {
+        Query q(c);
+        q.setSqlText("INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (5)");
+        q.execSql();
+    });
+    EXPECT_TRUE(refused.contains("readonly")) << refused.toStdString();
+    Query stage(c);
+    stage.setSqlText("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (3, 'EU')");
+    stage.execSql();
+    EXPECT_EQ(single(c, "SELECT CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE = 3"), QVariant("EU"));
+}
+
+TEST(Connection, ASnapshotReadsOneStateWhileAnotherProgramWrites)
+{
+    FixtureBuilder db;
+    db.insert("EMPRESA", {{"CODIGO_EMPRESA", 1}});
+    Connection c;
+    connectTo(c, db);
+    const auto companies = [&] { return single(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA").toInt(); };
+
+    c.beginReadSnapshot();
+    EXPECT_EQ(companies(), 1);
+    db.insert("EMPRESA", {{"CODIGO_EMPRESA", 2}}); // not kept waiting by the reader
+    EXPECT_EQ(companies(), 1);
+    Query stage(c);
+    stage.setSqlText("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
+    stage.execSql();
+    c.endReadSnapshot();
+    EXPECT_EQ(companies(), 2);
+    EXPECT_EQ(single(c, "SELECT COUNT(*) FROM VORNA.CLAUSULA_IN").toInt(), 1) << "staged rows stay";
+
+    // A session lost inside a snapshot is reopened, but nothing more is read
+    // in it: neither the view nor the staged lists came along.
+    c.beginReadSnapshot();
+    const quint64 session = c.sessionId();
+    QSqlDatabase::database(c.connectionName(), false).close();
+    const QString lost = errorOf([&] { companies(); });
+    EXPECT_EQ(lost, Connection::kSessionLostInSnapshot);
+    EXPECT_NE(c.sessionId(), session);
+    EXPECT_EQ(errorOf([&] { companies(); }), Connection::kSessionLostInSnapshot) << "nor the statements after";
+    EXPECT_EQ(errorOf([&] { c.endReadSnapshot(); }), Connection::kSessionLostInSnapshot);
+    EXPECT_EQ(companies(), 2) << "usable again once the snapshot is over";
+}
+
 TEST(Connection, LossDuringTheAfterConnectStepsFailsInsteadOfReopeningAgain)
 {
     FixtureBuilder db;

@@ -1,9 +1,14 @@
+#include "platform/Error.h"
 #include "platform/data/Dialect.h"
 #include "tests/support/QtPrinters.h"
+
+#include <QSqlError>
 
 #include <gtest/gtest.h>
 
 using r08::platform::data::DataType;
+using r08::platform::data::Dialect;
+using r08::platform::data::Failure;
 using r08::platform::data::OracleDialect;
 using r08::platform::data::SqliteDialect;
 
@@ -65,6 +70,44 @@ TEST(SqliteDialect, TranslatesTokenByToken)
     const SqliteDialect dialect(kSchemas);
     for (const Case& c : cases)
         EXPECT_EQ(dialect.translate(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
+}
+
+TEST(SqliteDialect, ListaggWithMoreThanValueAndSeparatorFailsLoudly)
+{
+    const SqliteDialect dialect(kSchemas);
+    EXPECT_THROW(dialect.translate("SELECT LISTAGG(A, ',', B) FROM T"), r08::Error);
+    EXPECT_THROW(dialect.translate("SELECT LISTAGG(A, ',', B) WITHIN GROUP (ORDER BY A) FROM T"), r08::Error);
+    EXPECT_NO_THROW(dialect.translate("SELECT LISTAGG(NVL(A, ','), ',') FROM T"));
+}
+
+TEST(Dialects, TellABusyDatabaseFromALostConnection)
+{
+    const SqliteDialect sqlite(kSchemas);
+    const OracleDialect oracle;
+    struct {
+        const Dialect& dialect;
+        QSqlError::ErrorType type;
+        const char* code;
+        Failure failure;
+    } cases[] = {
+        // Qt's SQLite driver reports a failing step as a connection error.
+        {sqlite, QSqlError::ConnectionError, "5", Failure::Busy},
+        {sqlite, QSqlError::ConnectionError, "517", Failure::Busy}, // SQLITE_BUSY_SNAPSHOT
+        {sqlite, QSqlError::StatementError, "6", Failure::Locked},
+        {sqlite, QSqlError::ConnectionError, "10", Failure::Other},
+        {sqlite, QSqlError::ConnectionError, "", Failure::Other},
+        {oracle, QSqlError::StatementError, "3113", Failure::Lost},
+        {oracle, QSqlError::StatementError, "3114", Failure::Lost},
+        {oracle, QSqlError::StatementError, "3135", Failure::Lost},
+        {oracle, QSqlError::ConnectionError, "12541", Failure::Lost},
+        {oracle, QSqlError::StatementError, "54", Failure::Busy},
+        {oracle, QSqlError::StatementError, "60", Failure::Locked},
+        {oracle, QSqlError::ConnectionError, "942", Failure::Other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.dialect.classify(QSqlError("driver", "server", c.type, QString::fromLatin1(c.code))), c.failure)
+            << c.dialect.name().toStdString() << " " << c.code;
+    EXPECT_EQ(OracleDialect().readSnapshotStatements(), QStringList{"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE"});
 }
 
 TEST(OracleDialect, SendsTextAsWritten)

@@ -6,6 +6,7 @@
 #include "tests/support/Fixture.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 using r08::Error;
@@ -45,6 +46,25 @@ TEST(PasswordHash, StoresSaltedHashAndVerifies)
     EXPECT_FALSE(verifyPassword(QString(), hash));
     for (const char* broken : {"", "pbkdf2-sha256$3$AAAA", "md5$3$AAAA$AAAA", "pbkdf2-sha256$0$QUJD$QUJD"})
         EXPECT_FALSE(verifyPassword(QStringLiteral("x"), QString::fromLatin1(broken))) << broken;
+}
+
+TEST(PasswordHash, IterationsBeyondTheCapAreNoHashOfOurs)
+{
+    // 2,000,000,000 iterations would keep a login busy for hours.
+    const QString salt = QString::fromLatin1(QByteArray("salt").toBase64());
+    const QString digest = QString::fromLatin1(QByteArray(32, 'x').toBase64());
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& count : {QStringLiteral("2000000000"), QStringLiteral("1000001"), QStringLiteral("99999999999"),
+                                 QStringLiteral("+5"), QStringLiteral(" 5"), QStringLiteral("05"), QStringLiteral("-1")}) {
+        const QString stored = QStringLiteral("pbkdf2-sha256$%1$%2$%3").arg(count, salt, digest);
+        EXPECT_FALSE(parseStoredHash(stored).has_value()) << count.toStdString();
+        EXPECT_FALSE(verifyPassword(QStringLiteral("x"), stored)) << count.toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 2000);
+    const auto parsed = parseStoredHash(hashPassword(QStringLiteral("x"), kMaxHashIterations + 5));
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->iterations, kMaxHashIterations) << "a new hash never goes beyond the cap";
 }
 
 TEST(PasswordHash, MatchesPbkdf2ReferenceVector)

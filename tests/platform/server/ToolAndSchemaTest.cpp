@@ -4,6 +4,10 @@
 #include "tests/support/Fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -20,11 +24,14 @@ struct ToolRun {
     QString errors;
 };
 
-ToolRun runTool(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+ToolRun runTool(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                const QByteArray& input = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/r08"), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
@@ -87,30 +94,61 @@ TEST(Tool, InitDbThenLogin)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vazio.db"));
+    // Secrets come from standard input, one per line, never from the command line.
     const QStringList arguments = {QStringLiteral("init-db"), path, QStringLiteral("--user"), QStringLiteral("maria"),
-                                   QStringLiteral("--password"), QStringLiteral("m4ria"), QStringLiteral("--role-password"),
-                                   QStringLiteral("PAPEL1")};
-    const ToolRun created = runTool(arguments);
+                                   QStringLiteral("--password-stdin"), QStringLiteral("--role-password-stdin")};
+    const QByteArray secrets("m4ria\nPAPEL1\n");
+    const ToolRun created = runTool(arguments, QProcessEnvironment::systemEnvironment(), secrets);
     ASSERT_EQ(created.exitCode, 0) << created.errors.toStdString();
     EXPECT_FALSE(created.output.contains(QLatin1String("m4ria")));
+    // Owner only, as every file it leaves: no journal files beside it.
+    EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("vazio.db")});
     {
         Session session(path, QStringLiteral("MARIA"), QStringLiteral("m4ria"));
         EXPECT_EQ(session.value(QStringLiteral("SELECT SET_ROLE('VORNA_USER', 'PAPEL1')")).toInt(), 1);
     }
 
-    const ToolRun again = runTool(arguments);
+    const ToolRun again = runTool(arguments, QProcessEnvironment::systemEnvironment(), secrets);
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.errors.contains(QStringLiteral("já existe"))) << again.errors.toStdString();
-    EXPECT_EQ(runTool(arguments + QStringList{QStringLiteral("--force")}).exitCode, 0);
+    EXPECT_EQ(runTool(arguments + QStringList{QStringLiteral("--force")}, QProcessEnvironment::systemEnvironment(),
+                      secrets)
+                  .exitCode,
+              0);
 
-    // Secrets may come from the environment instead of the command line.
+    // Or from the environment.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("R08_PASSWORD"), QStringLiteral("pela-variavel"));
     environment.insert(QStringLiteral("R08_ROLE_PASSWORD"), QStringLiteral("PAPEL2"));
     const QString other = dir.filePath(QStringLiteral("outro.db"));
     ASSERT_EQ(runTool({QStringLiteral("init-db"), other, QStringLiteral("--user"), QStringLiteral("joao")}, environment).exitCode, 0);
-    Session session(other, QStringLiteral("joao"), QStringLiteral("pela-variavel"));
-    EXPECT_EQ(session.value(QStringLiteral("SELECT SET_ROLE('VORNA_USER', 'PAPEL2')")).toInt(), 1);
+    {
+        Session session(other, QStringLiteral("joao"), QStringLiteral("pela-variavel"));
+        EXPECT_EQ(session.value(QStringLiteral("SELECT SET_ROLE('VORNA_USER', 'PAPEL2')")).toInt(), 1);
+    }
+
+    // Refused: a secret on the command line (visible in ps), and a role
+    // password the session could never enable.
+    const QString third = dir.filePath(QStringLiteral("terceiro.db"));
+    const ToolRun onCommandLine = runTool({QStringLiteral("init-db"), third, QStringLiteral("--user"),
+                                           QStringLiteral("ana"), QStringLiteral("--password"), QStringLiteral("s3gredo")},
+                                          environment);
+    EXPECT_EQ(onCommandLine.exitCode, 2);
+    EXPECT_TRUE(onCommandLine.errors.contains(QStringLiteral("--password-stdin"))) << onCommandLine.errors.toStdString();
+    EXPECT_FALSE(onCommandLine.errors.contains(QStringLiteral("s3gredo")));
+    EXPECT_EQ(runTool({QStringLiteral("demo-db"), third, QStringLiteral("--role-password"), QStringLiteral("X")})
+                  .exitCode,
+              2);
+    for (const QByteArray& role : {QByteArray("COM ESPACO"), QByteArray("aspas\""), QByteArray(31, 'A'), QByteArray()}) {
+        QProcessEnvironment badRole = environment;
+        badRole.insert(QStringLiteral("R08_ROLE_PASSWORD"), QString::fromLatin1(role));
+        const ToolRun refused =
+            runTool({QStringLiteral("init-db"), third, QStringLiteral("--user"), QStringLiteral("ana")}, badRole);
+        EXPECT_EQ(refused.exitCode, 1) << role.constData();
+        EXPECT_TRUE(refused.errors.contains(QStringLiteral("VORNA_USER"))) << refused.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(third));
+    }
 
     EXPECT_EQ(runTool({QStringLiteral("init-db")}).exitCode, 2);
     EXPECT_EQ(runTool({QStringLiteral("sem-comando")}).exitCode, 2);
@@ -129,9 +167,37 @@ TEST(Tool, DemoDbPrintsWhatItMade)
     Session session(path, kDemoUser, QStringLiteral("demo"));
     EXPECT_EQ(session.value(QStringLiteral("SELECT COUNT(DISTINCT DATA_ABATE) FROM REGISTRO_ABATE")).toInt(), 2);
 
-    EXPECT_EQ(runTool({QStringLiteral("demo-db"), dir.filePath(QStringLiteral("x.db")), QStringLiteral("--animals"),
-                       QStringLiteral("muitos")})
+    for (const char* animals : {"muitos", "20001", "2000000000"}) {
+        const ToolRun refused = runTool({QStringLiteral("demo-db"), dir.filePath(QStringLiteral("x.db")),
+                                         QStringLiteral("--animals"), QString::fromLatin1(animals)});
+        EXPECT_EQ(refused.exitCode, 1) << animals;
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.db"))));
+    }
+    EXPECT_EQ(runTool({QStringLiteral("demo-db"), dir.filePath(QStringLiteral("x.db")), QStringLiteral("--days"),
+                       QStringLiteral("367")})
                   .exitCode,
               1);
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.db"))));
+}
+
+TEST(Tool, DemoDbStoppedBySigtermLeavesNoFileBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grande.db"));
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/r08"),
+                  {QStringLiteral("demo-db"), path, QStringLiteral("--days"), QStringLiteral("300"),
+                   QStringLiteral("--animals"), QStringLiteral("20000")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    // Once its work file is there, it is writing animals.
+    QElapsedTimer timer;
+    timer.start();
+    while (QDir(dir.path()).entryList(QDir::Files).isEmpty() && timer.elapsed() < 20000)
+        QThread::msleep(20);
+    ASSERT_FALSE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QThread::msleep(300);
+    process.terminate(); // SIGTERM
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "ends by the signal it got";
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
