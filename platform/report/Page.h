@@ -23,6 +23,9 @@ struct Primitive {
     QColor color = Qt::black;  // text or line colour
     HAlign align = HAlign::Left;
     double advance = 0;        // width of a one-line text
+    // Text: drawn only inside this rectangle (page millimetres, like rect);
+    // null when the text fits its box and needs no cutting.
+    QRectF clip;
     QColor fill;               // rectangle fill, invalid: none
     QColor pen;                // rectangle outline, invalid: none
     double penWidth = 0;       // millimetres; lines run from rect.topLeft() to rect.bottomRight()
@@ -33,6 +36,13 @@ struct Primitive {
     int record = -1;
     int column = 0;
 };
+
+// Moves a primitive on the page, with its clip rectangle.
+inline void translate(Primitive& p, double dx, double dy)
+{
+    p.rect.translate(dx, dy);
+    p.clip.translate(dx, dy);
+}
 
 struct Page {
     int number = 0;

@@ -1,4 +1,5 @@
-// Texts in their boxes: lines broken to the width.
+// Texts in their boxes: lines broken to the width, and a text too wide for
+// its box set smaller or cut at the box, on the page and when drawn.
 #include "ReportFixtures.h"
 
 #include "platform/report/Renderer.h"
@@ -141,5 +142,114 @@ TEST(Text, AMillionCharacterWordIsBrokenInLinearTime)
                 ASSERT_GT(widthOf(fm, lines[i] + lines[i + 1][0]), width) << "line " << i << " not full";
             }
         }
+    }
+
+    // Laid out in a box of one line: the box cuts what it cannot hold.
+    const double width = 13.228;
+    MemoryPipeline data({QStringLiteral("T")}, {{word}});
+    Report report(QStringLiteral("r"), &data);
+    auto& memo = report.addBand(Band::Kind::Detail, QStringLiteral("row"), mm(4))
+                     .add<DBText>(QStringLiteral("memo"), Box{0, 0, mm(width), mm(3)}, &data, QStringLiteral("T"));
+    memo.font = font;
+    memo.wrap = Wrap::AnyCharacter;
+    QElapsedTimer timer;
+    timer.start();
+    const auto doc = produce(report);
+    EXPECT_LT(timer.elapsed(), 10000);
+    ASSERT_EQ(doc->pages.size(), 1u);
+    const Primitive* p = doc->pages[0].find(QStringLiteral("memo"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(QString(p->text).remove(u'\n'), word);
+    EXPECT_NEAR(p->clip.height(), 3, kTol);
+    EXPECT_NEAR(p->clip.width(), width, kTol);
+}
+
+TEST(Text, ATextWiderThanItsBoxIsSetSmallerDownToItsFloorThenCut)
+{
+    struct Case {
+        const char* text;
+        double minPointSize;
+        HAlign align;
+        double pointSize;  // as printed
+        bool fits;         // at that size
+        bool cut;
+        HAlign printedAlign;
+        bool label = false;
+    } cases[] = {
+        {"12,35", 5, HAlign::Center, 7, true, false, HAlign::Center},
+        {"12,35,7,44,10", 5, HAlign::Center, 6, true, false, HAlign::Center},
+        {"12,35,7,44,101,23", 5, HAlign::Center, 5, false, true, HAlign::Left},       // not even at 5 pt
+        {"Câmara de Resfriamento", 0, HAlign::Right, 7, false, true, HAlign::Left},   // never smaller
+        {"Câmara de Resfriamento", 7, HAlign::Center, 7, false, true, HAlign::Left},  // floor at its size
+        // A caption is drawn whole, set smaller only when it may be.
+        {"Câmara de Resfriamento", 0, HAlign::Center, 7, false, false, HAlign::Center, true},
+        {"Habilitações", 5, HAlign::Center, 6.5, true, false, HAlign::Center, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        MemoryPipeline data({QStringLiteral("T")}, {{QString::fromUtf8(c.text)}});
+        Report report(QStringLiteral("r"), &data);
+        Band& row = report.addBand(Band::Kind::Detail, QStringLiteral("row"), mm(2.91));
+        const Box box{mm(10), 0, mm(13.228), mm(2.91)};
+        TextElement& field = c.label
+            ? static_cast<TextElement&>(row.add<Label>(QStringLiteral("cell"), box, QString::fromUtf8(c.text)))
+            : row.add<DBText>(QStringLiteral("cell"), box, &data, QStringLiteral("T"));
+        field.font.pointSize = 7;
+        field.minPointSize = c.minPointSize;
+        field.align = c.align;
+        const auto doc = produce(report);
+        const Primitive* p = doc->pages[0].find(QStringLiteral("cell"));
+        ASSERT_TRUE(p);
+        const Font& printed = doc->fonts[p->font];
+        EXPECT_DOUBLE_EQ(printed.pointSize, c.pointSize);
+        EXPECT_EQ(!p->clip.isNull(), c.cut);
+        EXPECT_EQ(p->align, c.printedAlign);
+        const QFontMetricsF fm(referenceFont(printed));
+        EXPECT_NEAR(p->advance, widthOf(fm, p->text), kTol);
+        EXPECT_EQ(p->advance <= 13.228, c.fits);
+        // The box is the element's; a smaller font keeps the design baseline.
+        EXPECT_NEAR(p->rect.left(), 6.35 + 10, kTol);
+        EXPECT_NEAR(p->rect.width(), 13.228, kTol);
+        Font design = printed;
+        design.pointSize = 7;
+        const double baseline = 6.35 + QFontMetricsF(referenceFont(design)).ascent() / kRefPixelsPerMm;
+        EXPECT_NEAR(p->rect.top() + fm.ascent() / kRefPixelsPerMm, baseline, kTol);
+        if (c.cut) {
+            EXPECT_NEAR(p->clip.left(), 6.35 + 10, kTol);
+            EXPECT_NEAR(p->clip.top(), 6.35, kTol);
+            EXPECT_NEAR(p->clip.width(), 13.228, kTol);
+        }
+    }
+}
+
+TEST(Text, NothingOfACutTextIsDrawnOutsideItsBox)
+{
+    // Long texts in a row of boxes, each aligned its own way, on a page
+    // drawn at 20 pixels per millimetre: no ink between or beside the boxes.
+    MemoryPipeline data({QStringLiteral("T")}, {{QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW")}});
+    Report report(QStringLiteral("r"), &data);
+    Band& row = report.addBand(Band::Kind::Detail, QStringLiteral("row"), mm(6));
+    const HAlign aligns[] = {HAlign::Left, HAlign::Center, HAlign::Right};
+    for (int i = 0; i < 3; ++i) {
+        auto& t = row.add<DBText>(QStringLiteral("cell%1").arg(i), Box{mm(20 + 40 * i), mm(1), mm(20), mm(4)}, &data,
+                                  QStringLiteral("T"));
+        t.align = aligns[i];
+    }
+    const auto doc = produce(report);
+    constexpr double kPx = 20;
+    const QImage page = pageImage(*doc, 0, kPx);
+    const auto ink = [&](double fromMm, double toMm) {
+        int dark = 0;
+        for (int y = int(6.35 * kPx); y < int((6.35 + 6) * kPx); ++y)
+            for (int x = int(fromMm * kPx); x < int(toMm * kPx); ++x)
+                dark += qGray(page.pixel(x, y)) < 200;
+        return dark;
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const double left = 6.35 + 20 + 40 * i;
+        EXPECT_GT(ink(left, left + 20), 100) << "the box shows its text";
+        EXPECT_EQ(ink(left - 19.9, left - 0.1), 0);
+        EXPECT_EQ(ink(left + 20.1, left + 39.9), 0);
     }
 }
