@@ -9,6 +9,7 @@
 #include "tests/support/FixtureSession.h"
 #include "tests/support/MapeamentoScenario.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/reports/ReportRunTest.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -77,40 +78,8 @@ TEST(ClientDataSetPipeline, WalksTheMastersRowsAndReadsFieldsAfterAReopen)
     EXPECT_FALSE(pipe.value("NONE").isValid());
 }
 
-class Layouts : public ::testing::Test {
+class Layouts : public r08::testing::ReportRunTest {
 protected:
-    void SetUp() override
-    {
-        session = std::make_unique<r08::testing::FixtureSession>(s.db, false);
-    }
-
-    void TearDown() override
-    {
-        run.reset();
-        session.reset();
-    }
-
-    // A run of the version on line 10 (or 20) and the fixture's day, started
-    // as the request window starts it; the line is chosen without a close-up.
-    MapeamentoRun& open(int version, double line = 10)
-    {
-        if (!session::Global_Library->DBXConnection.isOpen())
-            session::Global_Library->DBXConnection.open();
-        run = MapeamentoRun::create(version, session::Global_Library->DBXConnection);
-        run->start();
-        run->selectLineRow(run->lineRow(line));
-        request = MapeamentoRequest();
-        request.lineId = line;
-        request.slaughterDate = kDay;
-        return *run;
-    }
-
-    std::unique_ptr<Document> produce()
-    {
-        EXPECT_TRUE(run->prepare(request)) << "no chamber to report";
-        return platform::report::produce(run->report());
-    }
-
     static std::vector<int> chamberPages(const Document& doc)
     {
         std::vector<int> pages;
@@ -144,10 +113,6 @@ protected:
         }
     }
 
-    Scenario s;
-    std::unique_ptr<r08::testing::FixtureSession> session;
-    std::unique_ptr<MapeamentoRun> run;
-    MapeamentoRequest request;
 };
 
 TEST_F(Layouts, ChamberLongerThanAPageRepeatsItsHeadersAndPrintsEveryRowOnce)
