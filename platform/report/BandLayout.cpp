@@ -27,9 +27,9 @@ struct Item {
     // A text set in a smaller font: how far its top moves down to keep the
     // baseline of its design font.
     double lowered = 0;
-    // A text that does not fit its box is cut at the box, at least one line high.
+    // A text that does not fit its box is cut at the box.
     bool cut = false;
-    double cutHeight = 0;
+    double lineHeight = 0;
     Placed sub;
 };
 
@@ -174,13 +174,15 @@ Placed toPrimitives(std::vector<Item>& items, double height, int record)
             p.color = t.color;
             p.align = t.align;
             p.advance = it.advance;
-            if (it.cut) {
-                p.clip = QRectF(it.left, it.top, it.width, std::max(it.height, it.cutHeight));
-                p.align = HAlign::Left;
-            }
             p.rect.adjust(0, it.lowered, 0, 0);
             if (p.rect.height() < 0)
                 p.rect.setHeight(0);
+            if (it.cut) {
+                // Cut at its box, at least one line high.
+                p.clip = true;
+                p.align = HAlign::Left;
+                p.rect.setHeight(std::max(p.rect.height(), it.lineHeight));
+            }
             break;
         }
         case Element::Kind::Shape: {
@@ -264,8 +266,8 @@ void shrink(TextMetrics& metrics, const TextElement& t, Item& it, const QString&
 void layoutText(TextMetrics& metrics, const TextElement& t, Item& it, QString text)
 {
     it.font = metrics.fontIndex(t.font);
-    const double lineHeight = metrics.lineHeight(it.font);
     if (t.wrap != Wrap::None) {
+        const double lineHeight = metrics.lineHeight(it.font);
         const QStringList lines = metrics.wrap(it.font, text, it.width, t.wrap);
         if (t.stretch)
             it.height = std::max(it.height, lines.size() * lineHeight);
@@ -287,7 +289,8 @@ void layoutText(TextMetrics& metrics, const TextElement& t, Item& it, QString te
     }
     // A label's caption was written for its place: it is drawn whole.
     it.cut = it.cut && t.kind() != Element::Kind::Label;
-    it.cutHeight = lineHeight;
+    if (it.cut)
+        it.lineHeight = metrics.lineHeight(it.font);
     it.text = std::move(text);
 }
 

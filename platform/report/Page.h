@@ -16,6 +16,9 @@ namespace r08::platform::report {
 struct Primitive {
     enum class Kind { Text, Rect, Line, Image };
     Kind kind = Kind::Text;
+    // Text: cut at the edges of rect when drawn; set when the text does not
+    // fit its box.
+    bool clip = false;
     QRectF rect;
     // Text: lines already broken by the layout, joined by '\n'.
     QString text;
@@ -23,9 +26,6 @@ struct Primitive {
     QColor color = Qt::black;  // text or line colour
     HAlign align = HAlign::Left;
     double advance = 0;        // width of a one-line text
-    // Text: drawn only inside this rectangle (page millimetres, like rect);
-    // null when the text fits its box and needs no cutting.
-    QRectF clip;
     QColor fill;               // rectangle fill, invalid: none
     QColor pen;                // rectangle outline, invalid: none
     double penWidth = 0;       // millimetres; lines run from rect.topLeft() to rect.bottomRight()
@@ -36,13 +36,6 @@ struct Primitive {
     int record = -1;
     int column = 0;
 };
-
-// Moves a primitive on the page, with its clip rectangle.
-inline void translate(Primitive& p, double dx, double dy)
-{
-    p.rect.translate(dx, dy);
-    p.clip.translate(dx, dy);
-}
 
 struct Page {
     int number = 0;

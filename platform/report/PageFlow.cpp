@@ -174,7 +174,7 @@ void Producer::emitItems(const std::vector<Primitive>& items, double dx, double 
             q.rect.setTop(from);
             if (q.rect.bottom() > to)
                 q.rect.setBottom(to);
-            translate(q, dx, dy);
+            q.rect.translate(dx, dy);
             out.push_back(std::move(q));
             continue;
         }
@@ -183,12 +183,12 @@ void Producer::emitItems(const std::vector<Primitive>& items, double dx, double 
         if (spans && splittable) {
             Primitive q = p;
             q.rect.setBottom(to);
-            translate(q, dx, dy);
+            q.rect.translate(dx, dy);
             out.push_back(std::move(q));
             continue;
         }
         out.push_back(p);
-        translate(out.back(), dx, dy);
+        out.back().rect.translate(dx, dy);
     }
     for (size_t i = first; i < out.size(); ++i)
         if (out[i].column < 0)
@@ -329,7 +329,7 @@ Task Producer::nextColumn(Level& l, bool keepLastRow)
         co_return;
     const double dx = l.columnX() - x, dy = m_y - row.top;
     for (Primitive& q : moved) {
-        translate(q, dx, dy);
+        q.rect.translate(dx, dy);
         q.column = l.column;
         page().items.push_back(std::move(q));
     }

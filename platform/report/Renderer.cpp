@@ -60,15 +60,12 @@ void Renderer::draw(QPainter& painter, int index, double pixelsPerMm) const
             }
             const double ascent = d->ascents[p.font];
             // A text too wide for its box is cut at the box.
-            const bool cut = !p.clip.isNull();
-            if (cut) {
+            if (p.clip) {
                 painter.save();
-                painter.setClipRect(QRectF(p.clip.left() * k, p.clip.top() * k, p.clip.width() * k,
-                                           p.clip.height() * k),
-                                    Qt::IntersectClip);
+                painter.setClipRect(r, Qt::IntersectClip);
             }
             const ScopeExit unclip([&] {
-                if (cut)
+                if (p.clip)
                     painter.restore();
             });
             if (!p.text.contains(u'\n')) {

@@ -26,13 +26,27 @@ QFont referenceFont(const Font& font)
     return f;
 }
 
+namespace {
+
+// Latin letters, digits and signs: with kerning off, shaping sets them side by
+// side, so a text of them is as wide as its characters' advances add up to.
+// Controls, the soft hyphen and other scripts may be shaped otherwise.
+constexpr char16_t kLatinEnd = 0x250;
+bool addsUp(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= 0x20 && u < kLatinEnd && (u < 0x7f || u >= 0xa0) && u != 0xad;
+}
+
+} // namespace
+
 struct TextMetrics::Entry {
     explicit Entry(const Font& spec) : font(referenceFont(spec)), metrics(font) { latin.fill(-1); }
     QFont font;
     QFontMetricsF metrics;
     QHash<QString, double> advances;
-    // Advances of single characters in reference pixels, for estimating widths.
-    std::array<double, 256> latin;
+    // Advances of single characters in reference pixels.
+    std::array<double, kLatinEnd> latin;
     QHash<char16_t, double> others;
 
     double charAdvance(const QString& text, qsizetype i)
@@ -73,6 +87,12 @@ const QFont& TextMetrics::qfont(int font) const { return m_fonts[font]->font; }
 double TextMetrics::advance(int font, const QString& text)
 {
     Entry& e = *m_fonts[font];
+    double sum = 0;
+    qsizetype i = 0;
+    for (; i < text.size() && addsUp(text[i]); ++i)
+        sum += e.charAdvance(text, i);
+    if (i == text.size())
+        return sum / kRefPixelsPerMm;
     auto it = e.advances.constFind(text);
     if (it != e.advances.cend())
         return *it;
@@ -88,10 +108,9 @@ double TextMetrics::ascent(int font) { return m_fonts[font]->metrics.ascent() / 
 
 namespace {
 
-// Whether pieces of one paragraph fit a width. Kerning is off, so the advances
-// of Latin characters add up to the advance of the piece exactly; in other
-// scripts shaping may change them, and a piece whose sum lies near the width is
-// measured whole. Each test costs a constant, so breaking a text is linear in
+// Whether pieces of one paragraph fit a width. The advances of Latin characters
+// add up to the advance of the piece; in other scripts shaping may change
+// them, and a piece whose sum lies near the width is measured whole. Each test costs a constant, so breaking a text is linear in
 // its length however long its words are.
 class PieceFit {
 public:
@@ -102,7 +121,7 @@ public:
         bool latin = true;
         for (qsizetype i = 0; i < text.size(); ++i) {
             m_prefix[size_t(i) + 1] = m_prefix[size_t(i)] + charAdvance(i);
-            latin = latin && text[i].unicode() < 0x0300;
+            latin = latin && addsUp(text[i]);
         }
         m_margin = latin ? 1e-3 : 0.05 * widthPx + 1.0;
     }

@@ -499,7 +499,7 @@ Extent extentOf(const Document& doc, std::initializer_list<const char*> elements
 }
 
 // The horizontal extent that a text primitive inks: each line where its
-// alignment puts it, cut at its clip rectangle.
+// alignment puts it, cut at its rectangle when it is to be cut.
 std::pair<double, double> inkedSpan(const Document& doc, const Primitive& p)
 {
     const QFontMetricsF fm(platform::report::referenceFont(doc.fonts[p.font]));
@@ -514,9 +514,9 @@ std::pair<double, double> inkedSpan(const Document& doc, const Primitive& p)
         left = std::min(left, x);
         right = std::max(right, x + w);
     }
-    if (!p.clip.isNull()) {
-        left = std::max(left, p.clip.left());
-        right = std::min(right, p.clip.right());
+    if (p.clip) {
+        left = std::max(left, p.rect.left());
+        right = std::min(right, p.rect.right());
     }
     return {left, right};
 }
@@ -637,9 +637,8 @@ TEST_F(Layouts, LongValuesAreSetSmallerOrCutAndNoTextRunsPastItsBox)
                 EXPECT_LE(right, p.rect.right() + kTol);
                 const QFontMetricsF fm(platform::report::referenceFont(doc->fonts[p.font]));
                 const double inkedBottom = p.rect.top() + (p.text.count('\n') + 1) * fm.height() / platform::report::kRefPixelsPerMm;
-                EXPECT_LE(p.clip.isNull() ? inkedBottom : std::min(inkedBottom, p.clip.bottom()),
-                          std::max(p.rect.bottom(), p.clip.bottom()) + kTol);
-                cut += !p.clip.isNull();
+                EXPECT_LE(p.clip ? std::min(inkedBottom, p.rect.bottom()) : inkedBottom, p.rect.bottom() + kTol);
+                cut += p.clip;
             }
         }
         EXPECT_GT(cut, 0);
@@ -651,7 +650,7 @@ TEST_F(Layouts, LongValuesAreSetSmallerOrCutAndNoTextRunsPastItsBox)
             ASSERT_FALSE(printed.empty());
             const Primitive& p = *printed.front().item;
             EXPECT_DOUBLE_EQ(doc->fonts[p.font].pointSize, e.pointSize);
-            EXPECT_EQ(!p.clip.isNull(), e.cut);
+            EXPECT_EQ(p.clip, e.cut);
         }
     }
 }

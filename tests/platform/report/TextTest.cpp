@@ -110,6 +110,8 @@ TEST(Text, LinesAreTheGreedyFillOfTheTextsMeasure)
                 ASSERT_EQ(metrics.wrap(index, text, width, mode), referenceWrap(fm, text, width, mode))
                     << "width " << width << " mode " << int(mode) << " text \"" << text.toStdString() << "\"";
             }
+            // And a text's width is its measure, from the characters' advances or not.
+            ASSERT_NEAR(metrics.advance(index, text), widthOf(fm, text), 1e-9) << text.toStdString();
         }
     }
 }
@@ -160,8 +162,9 @@ TEST(Text, AMillionCharacterWordIsBrokenInLinearTime)
     const Primitive* p = doc->pages[0].find(QStringLiteral("memo"));
     ASSERT_TRUE(p);
     EXPECT_EQ(QString(p->text).remove(u'\n'), word);
-    EXPECT_NEAR(p->clip.height(), 3, kTol);
-    EXPECT_NEAR(p->clip.width(), width, kTol);
+    EXPECT_TRUE(p->clip);
+    EXPECT_NEAR(p->rect.height(), 3, kTol);
+    EXPECT_NEAR(p->rect.width(), width, kTol);
 }
 
 TEST(Text, ATextWiderThanItsBoxIsSetSmallerDownToItsFloorThenCut)
@@ -202,7 +205,7 @@ TEST(Text, ATextWiderThanItsBoxIsSetSmallerDownToItsFloorThenCut)
         ASSERT_TRUE(p);
         const Font& printed = doc->fonts[p->font];
         EXPECT_DOUBLE_EQ(printed.pointSize, c.pointSize);
-        EXPECT_EQ(!p->clip.isNull(), c.cut);
+        EXPECT_EQ(p->clip, c.cut);
         EXPECT_EQ(p->align, c.printedAlign);
         const QFontMetricsF fm(referenceFont(printed));
         EXPECT_NEAR(p->advance, widthOf(fm, p->text), kTol);
@@ -214,11 +217,6 @@ TEST(Text, ATextWiderThanItsBoxIsSetSmallerDownToItsFloorThenCut)
         design.pointSize = 7;
         const double baseline = 6.35 + QFontMetricsF(referenceFont(design)).ascent() / kRefPixelsPerMm;
         EXPECT_NEAR(p->rect.top() + fm.ascent() / kRefPixelsPerMm, baseline, kTol);
-        if (c.cut) {
-            EXPECT_NEAR(p->clip.left(), 6.35 + 10, kTol);
-            EXPECT_NEAR(p->clip.top(), 6.35, kTol);
-            EXPECT_NEAR(p->clip.width(), 13.228, kTol);
-        }
     }
 }
 
