@@ -118,9 +118,10 @@ TEST(Text, LinesAreTheGreedyFillOfTheTextsMeasure)
 
 TEST(Text, AMillionCharacterWordIsBrokenInLinearTime)
 {
-    // Cut into full lines, whatever the mode. The time is only a guard
-    // against a return to the quadratic fill, which took about 20 s here; the
-    // fill itself takes a fraction of a second (bench_report_engine).
+    // Cut into full lines, whatever the mode (measured whole, a word this long
+    // overflows Qt's fixed-point advance and once came out as one line). The
+    // time is only a guard against a fill that costs the line's length per
+    // character; the fill takes some tens of milliseconds (bench_report_engine).
     QString word;
     word.reserve(1000000);
     for (int i = 0; i < 1000000; ++i)
