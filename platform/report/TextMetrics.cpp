@@ -110,8 +110,9 @@ namespace {
 
 // Whether pieces of one paragraph fit a width. The advances of Latin characters
 // add up to the advance of the piece; in other scripts shaping may change
-// them, and a piece whose sum lies near the width is measured whole. Each test costs a constant, so breaking a text is linear in
-// its length however long its words are.
+// them, and a piece whose sum lies near the width is measured whole. Each test
+// costs a constant, so breaking a text is linear in its length however long
+// its words are.
 class PieceFit {
 public:
     PieceFit(const QString& text, double widthPx, const QFontMetricsF& metrics,
