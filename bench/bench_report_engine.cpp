@@ -198,5 +198,26 @@ int main(int argc, char** argv)
                 rssBefore, rssLayout, rssAfter);
     std::printf("page model: %zu primitives of %zu bytes plus their texts\n", items, sizeof(Primitive));
     std::printf("PDF: %s\n", qPrintable(engineFile));
+
+    // Line breaking stays linear in the text's length, however long its words.
+    QString word;
+    word.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        word += QChar(u'0' + (i * 7) % 10);
+    Font font;
+    font.pointSize = 7;
+    for (const Wrap mode : {Wrap::Words, Wrap::AnyCharacter}) {
+        double best = 1e9;
+        qsizetype lines = 0;
+        for (int round = 0; round < 3; ++round) {
+            TextMetrics metrics;
+            QElapsedTimer t;
+            t.start();
+            lines = metrics.wrap(metrics.fontIndex(font), word, 13.228, mode).size();
+            best = std::min(best, t.nsecsElapsed() / 1e6);
+        }
+        std::printf("a 1,000,000-character word broken %s into %lld lines of 13.2 mm: %.1f ms\n",
+                    mode == Wrap::Words ? "at words" : "anywhere", qlonglong(lines), best);
+    }
     return 0;
 }

@@ -36,7 +36,8 @@ void addGridRow(Band& band, std::initializer_list<GridColumn> columns, DataPipel
         rect(band, QStringLiteral("ppShapeDados") + key, box(c.rowBoxLeft, 0, c.rowBoxWidth, height))
             .followBandHeight = true;
         field(band, QStringLiteral("ppDBText") + key, box(c.fieldLeft, 0, c.fieldWidth, height), pipeline,
-              QString::fromLatin1(c.field), 7, false, c.fieldAlign);
+              QString::fromLatin1(c.field), 7, false, c.fieldAlign)
+            .minPointSize = kSmallestCodeSize;
     }
 }
 
@@ -95,6 +96,7 @@ SubReport& addLegend(Band& band, const char* name, double top, const char* child
 {
     const QString n = QString::fromLatin1(name);
     auto& sub = band.add<SubReport>(n, box(0, top, 284.300, 5.027));
+    sub.skipWhenEmpty = true;
     Report& child = sub.report();
     child.name = QString::fromLatin1(childName);
     child.pipeline = pipeline;
@@ -230,15 +232,19 @@ void MapeamentoLayout::build()
     lots.report().name = QStringLiteral("ppChildReport1");
     lots.report().pipeline = m_lotsOfChamber.get();
     Band& lotCell = lots.report().addBand(Band::Kind::Detail, QStringLiteral("ppDetailBand1"), mm(3.969));
-    field(lotCell, QStringLiteral("ppDBText3"), box(0.794, 0.265, 3.175, 3.429), m_lotsOfChamber.get(),
-          QStringLiteral("LOTE"), 7, false, HAlign::Right)
-        .blankWhenZero = true;
+    // Its box reaches the cell's left edge, right edge kept: four digits fit.
+    auto& lotNumber = field(lotCell, QStringLiteral("ppDBText3"), box(0, 0.265, 3.969, 3.429),
+                            m_lotsOfChamber.get(), QStringLiteral("LOTE"), 7, false, HAlign::Right);
+    lotNumber.blankWhenZero = true;
+    lotNumber.minPointSize = kSmallestCodeSize;
 
     // The carcass list of each chamber row.
     Band& detail = r.addBand(Band::Kind::Detail, QStringLiteral("ppDetailBand3"), mm(5.027));
     detail.stretch = true;
     auto& carcasses = detail.add<SubReport>(QStringLiteral("ppSubReport4"), box(0, 0, 284.300, 5.027));
     carcasses.flow = true;
+    // A chamber without carcass rows prints no titles over an empty list.
+    carcasses.skipWhenEmpty = true;
     carcasses.report().name = QStringLiteral("ppChildReport4");
     carcasses.report().pipeline = m_carcasses.get();
     buildCarcassList(carcasses);
@@ -314,9 +320,15 @@ void MapeamentoLayout::build()
 
     Band& totals = t.addBand(Band::Kind::Summary, QStringLiteral("ppSummaryBand5"), mm(68.527));
     totals.stretch = true;
+    // The totals row stays with the table's last row; each legend and the
+    // signatures move on only when they do not fit the page.
+    totals.canBreak = true;
+    totals.keepWithLastRow = true;
     totals.beforePrint = [this](Band&) { ppSummaryBand5BeforePrint(); };
     rect(totals, QStringLiteral("ppShape38"), box(0.265, 0, 55.033, 5.556));
     rect(totals, QStringLiteral("ppShape1"), box(55.033, 0, 23.019, 5.556));
+    // Without the "Conforme Para" column its cell stays blank, and the row closed.
+    rect(totals, QStringLiteral("ppShapeTotalVazioConformePara"), box(77.788, 0, 69.396, 5.556));
     auto& totalConforme = totals.add<Region>(QStringLiteral("ppRegionResumoTotalConformePara"),
                                              box(77.788, 0, 69.396, 5.556));
     rect(totalConforme, QStringLiteral("ppShape4"), box(77.788, 0, 69.396, 5.556));

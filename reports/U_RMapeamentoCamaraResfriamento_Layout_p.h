@@ -28,6 +28,12 @@ using platform::report::Wrap;
 
 Font font(double pointSize, bool bold = false);
 
+// Codes and numbers (lots, sequences, SISBOV, anomaly codes) are set smaller,
+// down to this size, rather than cut when they do not fit their cell: a cut
+// number is a wrong number. At 5 pt the twenty characters a SISBOV may have
+// fit the narrowest SISBOV cell (as digits), and the print stays legible.
+constexpr double kSmallestCodeSize = 5;
+
 template <class Parent>
 Label& label(Parent& parent, const QString& name, Box box, const QString& caption, double pointSize,
                      bool bold = false, HAlign align = HAlign::Left)

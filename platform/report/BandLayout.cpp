@@ -24,6 +24,12 @@ struct Item {
     QString text;
     int font = -1;
     double advance = 0;
+    // A text set in a smaller font: how far its top moves down to keep the
+    // baseline of its design font.
+    double lowered = 0;
+    // A text that does not fit its box is cut at the box.
+    bool cut = false;
+    double lineHeight = 0;
     Placed sub;
 };
 
@@ -147,7 +153,7 @@ Placed toPrimitives(std::vector<Item>& items, double height, int record)
         Element& e = *it.e;
         if (e.followBandHeight)
             it.height = std::max(0.0, height - it.top);
-        if (e.kind() == Element::Kind::Region || e.isText())
+        else if (e.kind() != Element::Kind::SubReport)
             out.whole.emplace_back(it.top, it.top + it.height);
         Primitive p;
         p.rect = QRectF(it.left, it.top, it.width, it.height);
@@ -168,6 +174,15 @@ Placed toPrimitives(std::vector<Item>& items, double height, int record)
             p.color = t.color;
             p.align = t.align;
             p.advance = it.advance;
+            p.rect.adjust(0, it.lowered, 0, 0);
+            if (p.rect.height() < 0)
+                p.rect.setHeight(0);
+            if (it.cut) {
+                // Cut at its box, at least one line high.
+                p.clip = true;
+                p.align = HAlign::Left;
+                p.rect.setHeight(std::max(p.rect.height(), it.lineHeight));
+            }
             break;
         }
         case Element::Kind::Shape: {
@@ -229,6 +244,56 @@ Placed toPrimitives(std::vector<Item>& items, double height, int record)
     return out;
 }
 
+// Sets a text too wide for its box in smaller fonts, half a point at a time
+// down to the element's smallest size, keeping its baseline.
+void shrink(TextMetrics& metrics, const TextElement& t, Item& it, const QString& text)
+{
+    if (t.minPointSize <= 0 || t.minPointSize >= t.font.pointSize)
+        return;
+    const double ascent = metrics.ascent(it.font);
+    Font smaller = t.font;
+    while (it.advance > it.width + kEps && smaller.pointSize > t.minPointSize + kEps) {
+        smaller.pointSize = std::max(t.minPointSize, smaller.pointSize - 0.5);
+        it.font = metrics.fontIndex(smaller);
+        it.advance = metrics.advance(it.font, text);
+    }
+    it.lowered = ascent - metrics.ascent(it.font);
+}
+
+// A text's lines in its box: wrapped when it wraps, growing the box when it
+// stretches; one that does not wrap set smaller, when it may be, until it
+// fits; a value that still does not fit is cut at the box.
+void layoutText(TextMetrics& metrics, const TextElement& t, Item& it, QString text)
+{
+    it.font = metrics.fontIndex(t.font);
+    if (t.wrap != Wrap::None) {
+        const double lineHeight = metrics.lineHeight(it.font);
+        const QStringList lines = metrics.wrap(it.font, text, it.width, t.wrap);
+        if (t.stretch)
+            it.height = std::max(it.height, lines.size() * lineHeight);
+        text = lines.join(u'\n');
+        // Only a character wider than the box makes a line overflow it.
+        if (lines.size() == 1)
+            it.advance = metrics.advance(it.font, text);
+        it.cut = it.advance > it.width + kEps || lines.size() * lineHeight > std::max(it.height, lineHeight) + kEps;
+    } else {
+        it.advance = metrics.advance(it.font, text);
+        if (t.autoSize) {
+            if (t.align == HAlign::Right)
+                it.left = it.left + it.width - it.advance;
+            it.width = it.advance;
+        } else if (it.advance > it.width + kEps) {
+            shrink(metrics, t, it, text);
+            it.cut = it.advance > it.width + kEps;
+        }
+    }
+    // A label's caption was written for its place: it is drawn whole.
+    it.cut = it.cut && t.kind() != Element::Kind::Label;
+    if (it.cut)
+        it.lineHeight = metrics.lineHeight(it.font);
+    it.text = std::move(text);
+}
+
 } // namespace
 
 QString Producer::textOf(const TextElement& t, const Level& l) const
@@ -284,26 +349,13 @@ Placed Producer::layoutBand(Band& band, Level& l, double width, const Element* s
             continue;
         if (e.isText()) {
             auto& t = static_cast<TextElement&>(e);
-            it.font = m_metrics.fontIndex(t.font);
-            QString text = textOf(t, l);
-            if (t.wrap != Wrap::None) {
-                const QStringList lines = m_metrics.wrap(it.font, text, it.width, t.wrap);
-                if (t.stretch)
-                    it.height = std::max(it.height, lines.size() * m_metrics.lineHeight(it.font));
-                text = lines.join(u'\n');
-                if (lines.size() == 1)
-                    it.advance = m_metrics.advance(it.font, text);
-            } else if (t.autoSize || t.align != HAlign::Left) {
-                it.advance = m_metrics.advance(it.font, text);
-            }
-            if (t.autoSize) {
-                if (t.align == HAlign::Right)
-                    it.left = it.left + it.width - it.advance;
-                it.width = it.advance;
-            }
-            it.text = std::move(text);
+            layoutText(m_metrics, t, it, textOf(t, l));
         } else if (e.kind() == Element::Kind::SubReport) {
             auto& s = static_cast<SubReport&>(e);
+            if (printsNothing(s)) {
+                it.visible = false;
+                continue;
+            }
             Producer canvas(*this);
             it.sub = canvas.block(s, it.width);
             it.height = it.sub.height;
@@ -312,7 +364,10 @@ Placed Producer::layoutBand(Band& band, Level& l, double width, const Element* s
 
     placeVertically(items, shifts);
     const double height = anchorAndMeasure(items, band);
-    return toPrimitives(items, height, l.pipe ? l.pos : -1);
+    Placed out = toPrimitives(items, height, l.pipe ? l.pos : -1);
+    out.canBreak = band.canBreak;
+    out.keepWithLastRow = band.keepWithLastRow;
+    return out;
 }
 
 } // namespace r08::platform::report::engine

@@ -227,10 +227,13 @@ Task Producer::printBand(Band& b, Level& l)
         co_return;
     }
     const Placed p = layoutBand(b, l, l.columnWidth);
-    if (detail && l.across)
+    if (detail && l.across) {
         co_await placeCell(p, l);
-    else
+    } else {
         co_await place(p, l);
+        if (detail)
+            l.lastRow = m_placed;
+    }
 }
 
 // A band holding a sub-report that runs on over pages: what lies above the
@@ -243,9 +246,11 @@ Task Producer::printFlowBand(Band& b, Level& l)
     prefix.height = toMm(s.box.top);
     prefix.breaks.clear();
     co_await place(prefix, l);
-    Level child(*s.child, &l);
-    setColumns(child, s, l.columnX() + toMm(s.box.left));
-    co_await runLevel(child);
+    if (!printsNothing(s)) {
+        Level child(*s.child, &l);
+        setColumns(child, s, l.columnX() + toMm(s.box.left));
+        co_await runLevel(child);
+    }
     m_y += std::max(0.0, toMm(b.height - s.box.bottom()));
 }
 

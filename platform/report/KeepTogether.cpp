@@ -95,6 +95,7 @@ Task Producer::rollback(Level& l)
     for (size_t k = l.keepGroup; k < l.groups.size(); ++k)
         l.groups[k] = {};
     l.keepGroup = -1;
+    l.lastRow = PlacedAt{};
     if (l.pipe)
         l.pipe->moveTo(l.pos);
     co_await newColumn(l);

@@ -16,6 +16,9 @@ namespace r08::platform::report {
 struct Primitive {
     enum class Kind { Text, Rect, Line, Image };
     Kind kind = Kind::Text;
+    // Text: cut at the edges of rect when drawn; set when the text does not
+    // fit its box.
+    bool clip = false;
     QRectF rect;
     // Text: lines already broken by the layout, joined by '\n'.
     QString text;

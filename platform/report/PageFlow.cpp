@@ -4,6 +4,9 @@
 #include "platform/report/Producer_p.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace r08::platform::report::engine {
 
@@ -200,17 +203,25 @@ void Producer::placeRaw(const Placed& p, double x, int column)
 
 Task Producer::place(const Placed& p, Level& l)
 {
+    m_placed = PlacedAt{};
     if (!m_canvas && m_y + p.height > limit() + kEps) {
         if (!atColumnTop(l)) {
             checkKeptGroup(l);
-            co_await newColumn(l);
+            if (p.canBreak) {
+                co_await placeSplit(p, l);
+                co_return;
+            }
+            co_await nextColumn(l, p.keepWithLastRow);
         }
         if (m_y + p.height > limit() + kEps) {
             co_await placeSplit(p, l);
             co_return;
         }
     }
+    if (!m_canvas)
+        m_placed = PlacedAt{int(m_doc.pages.size()) - 1, l.column, page().items.size(), 0, m_y, m_y + p.height};
     emitItems(p.items, l.columnX(), m_y, l.column);
+    m_placed.itemsEnd = page().items.size();
     if (m_canvas) {
         for (double b : p.breaks)
             m_breaks.push_back(m_y + b);
@@ -221,46 +232,108 @@ Task Producer::place(const Placed& p, Level& l)
     m_y += p.height;
 }
 
-// A band taller than the space of a fresh column: cut at its break heights
-// where possible, else at the column's end; always moves on.
+namespace {
+
+// Where to cut a band in (offset, end]: at its last break there, else at
+// `end`; then moved up above every span to be kept whole that a fresh column
+// (`fresh` high) holds. `offset` when nothing of what is left fits.
+double cutHeight(const Placed& p, double offset, double end, double fresh)
+{
+    double cut = offset;
+    for (double b : p.breaks)
+        if (b > offset + kEps && b <= end + kEps)
+            cut = std::max(cut, b);
+    if (cut <= offset + kEps)
+        cut = end;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const auto& [a, b] : p.whole)
+            if (a >= offset - kEps && a < cut - kEps && b > cut + kEps && b - a <= fresh + kEps) {
+                cut = std::max(offset, a);
+                moved = true;
+            }
+    }
+    return cut;
+}
+
+} // namespace
+
+// A band cut where it does not fit, the rest going on in the next columns: a
+// band that can break, from where it stands; any other, taller than a fresh
+// column, from the top of one. Always moves on.
 Task Producer::placeSplit(const Placed& p, Level& l)
 {
     double offset = 0;
     while (true) {
         const double avail = limit() - m_y;
-        if (p.height - offset <= avail + kEps || avail < 1.0) {
+        const bool top = atColumnTop(l);
+        if (p.height - offset <= avail + kEps || (top && avail < 1.0)) {
             emitItems(p.items, l.columnX(), m_y - offset, l.column, offset);
             m_y += p.height - offset;
             co_return;
         }
-        const double end = offset + avail;
-        double cut = offset;
-        for (double b : p.breaks)
-            if (b > offset + kEps && b <= end + kEps)
-                cut = std::max(cut, b);
-        if (cut <= offset + kEps)
-            cut = end;
-        // Not through a region, a text or a block: above it, unless it starts
-        // the column or would not fit a fresh one anyway.
-        const double fresh = limit() - l.contentTop;
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const auto& [a, b] : p.whole)
-                if (a > offset + kEps && a < cut - kEps && b > cut + kEps && b - a <= fresh + kEps) {
-                    cut = a;
-                    moved = true;
-                }
+        double cut = cutHeight(p, offset, offset + avail, limit() - l.contentTop);
+        if (cut <= offset + kEps) {
+            if (!top) {
+                // Nothing more fits here.
+                co_await nextColumn(l, offset <= kEps && p.keepWithLastRow);
+                continue;
+            }
+            cut = offset + avail;
         }
         emitItems(p.items, l.columnX(), m_y - offset, l.column, offset, cut);
         m_y += cut - offset;
-        offset = cut;
-        // Only blank space left: it ends here rather than on a page of its own.
-        const bool more = std::any_of(p.items.begin(), p.items.end(),
-                                      [&](const Primitive& q) { return q.rect.bottom() > cut + kEps; });
+        // What is left goes on from the top of its first block: no blank
+        // opens the next column, and only blank space left ends here.
+        bool more = false, straddling = false;
+        double next = kInfinite;
+        for (const Primitive& q : p.items) {
+            if (q.rect.bottom() <= cut + kEps && q.rect.top() < cut - kEps)
+                continue;
+            more = true;
+            if (q.rect.top() < cut - kEps)
+                straddling = true;
+            else
+                next = std::min(next, q.rect.top());
+        }
         if (!more)
             co_return;
+        for (const auto& [a, b] : p.whole)
+            if (a >= cut - kEps)
+                next = std::min(next, a);
+        offset = straddling ? cut : std::max(cut, next);
         co_await newColumn(l);
     }
+}
+
+// The next column. With keepLastRow the detail row placed last goes along,
+// when nothing was placed after it and it does not open its column, so that
+// what follows it does not open the next column alone.
+Task Producer::nextColumn(Level& l, bool keepLastRow)
+{
+    const PlacedAt row = std::exchange(l.lastRow, PlacedAt{});
+    const bool moving = keepLastRow && !m_canvas && row.page == int(m_doc.pages.size()) - 1
+        && row.column == l.column && row.itemsEnd == page().items.size() && std::abs(row.bottom - m_y) <= kEps
+        && row.top > l.contentTop + kEps;
+    std::vector<Primitive> moved;
+    const double x = l.columnX();
+    if (moving) {
+        auto& items = page().items;
+        moved.assign(std::make_move_iterator(items.begin() + std::ptrdiff_t(row.itemsBegin)),
+                     std::make_move_iterator(items.end()));
+        items.resize(row.itemsBegin);
+        m_y = row.top;
+    }
+    co_await newColumn(l);
+    if (!moving)
+        co_return;
+    const double dx = l.columnX() - x, dy = m_y - row.top;
+    for (Primitive& q : moved) {
+        q.rect.translate(dx, dy);
+        q.column = l.column;
+        page().items.push_back(std::move(q));
+    }
+    m_y += row.bottom - row.top;
 }
 
 Task Producer::placeCell(const Placed& p, Level& l)

@@ -26,14 +26,34 @@ constexpr double kInfinite = std::numeric_limits<double>::max() / 4;
 
 inline double toMm(Length l) { return l / 1000.0; }
 
+// A sub-report left out for want of records.
+inline bool printsNothing(const SubReport& s)
+{
+    return s.skipWhenEmpty && s.child->pipeline && s.child->pipeline->recordCount() == 0;
+}
+
 // What a band (or a block sub-report) lays out: primitives relative to its
 // top-left corner, its height and the heights where it may be split.
 struct Placed {
     std::vector<Primitive> items;
     double height = 0;
     std::vector<double> breaks;
-    // Spans not to be cut: regions, texts and blocks.
+    // Spans not to be cut: regions, texts, shapes and blocks.
     std::vector<std::pair<double, double>> whole;
+    // From the band: cut between its blocks where it stands; its first block
+    // kept with the detail row before it.
+    bool canBreak = false;
+    bool keepWithLastRow = false;
+};
+
+// Where a band was placed whole on a page: its primitives and its height.
+struct PlacedAt {
+    int page = -1;
+    int column = 0;
+    size_t itemsBegin = 0;
+    size_t itemsEnd = 0;
+    double top = 0;
+    double bottom = 0;
 };
 
 // The counts and sums of a report's Calc elements over the records walked so
@@ -104,6 +124,8 @@ struct Level {
     Totals totals;
     int keepGroup = -1;
     SavePoint save;
+    // The detail row placed last, which may move on with what follows it.
+    PlacedAt lastRow;
     // When set, the walk stops at the end of this group (measuring one group).
     int stopGroup = -1;
     bool reprinting = false;
@@ -154,6 +176,7 @@ private:
     void placeRaw(const Placed& p, double x, int column = 0);
     Task place(const Placed& p, Level& l);
     Task placeSplit(const Placed& p, Level& l);
+    Task nextColumn(Level& l, bool keepLastRow);
     Task placeCell(const Placed& p, Level& l);
 
     // ---- walking a report (GroupWalk.cpp) ----------------------------------
@@ -191,6 +214,8 @@ private:
     std::vector<double> m_breaks;
     std::vector<std::pair<double, double>> m_whole;
     std::vector<Level*> m_stack;
+    // The band that place() put down last, when placed whole.
+    PlacedAt m_placed;
 };
 
 } // namespace r08::platform::report::engine

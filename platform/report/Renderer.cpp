@@ -1,6 +1,7 @@
 #include "platform/report/Renderer.h"
 
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "platform/report/TextMetrics.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,15 @@ void Renderer::draw(QPainter& painter, int index, double pixelsPerMm) const
                 currentText = p.color;
             }
             const double ascent = d->ascents[p.font];
+            // A text too wide for its box is cut at the box.
+            if (p.clip) {
+                painter.save();
+                painter.setClipRect(r, Qt::IntersectClip);
+            }
+            const ScopeExit unclip([&] {
+                if (p.clip)
+                    painter.restore();
+            });
             if (!p.text.contains(u'\n')) {
                 double x = r.left();
                 if (p.align == HAlign::Right)

@@ -84,6 +84,12 @@ public:
     HAlign align = HAlign::Left;
     // Width follows the text (left edge kept, right edge kept when right-aligned).
     bool autoSize = false;
+    // A value (field, count, sum, system value) wider than its box is cut at
+    // the box's edges, set from its left edge so that its beginning shows; a
+    // label's caption, written for its place, is drawn whole. Above zero, a
+    // one-line text is first set smaller, in half points down to this size,
+    // until it fits.
+    double minPointSize = 0;
     Wrap wrap = Wrap::None;
     // Height grows with the wrapped lines.
     bool stretch = false;
@@ -193,6 +199,10 @@ public:
     std::vector<Length> columnLefts;
     Length columnWidth = 0;
     Fill fill = Fill::Down;
+    // With no record to walk it prints nothing at all, not even its title,
+    // column headers or summary; as a block it then takes no room and what is
+    // shifted relative to it takes its place.
+    bool skipWhenEmpty = false;
 };
 
 class Band {
@@ -216,6 +226,16 @@ public:
     bool stretch = false;
     // Starts on a fresh page (summary).
     bool newPage = false;
+    // When it does not fit what is left of the column it is cut between its
+    // blocks and goes on in the next column, instead of moving there whole. A
+    // block is an element (a region with what it holds, a sub-report laid out
+    // as one block, a text, a shape) not following the band's height; each is
+    // kept whole where a fresh column holds it.
+    bool canBreak = false;
+    // Its first block (the whole band unless it can break) does not open a
+    // column on its own: when it does not fit below the detail row printed just
+    // before it, that row moves on with it.
+    bool keepWithLastRow = false;
     std::function<void(Band&)> beforePrint;
     std::vector<std::unique_ptr<Element>> elements;
 };

@@ -29,7 +29,8 @@ public:
     double lineHeight(int font);
     double ascent(int font);
     // Lines of a text in a width, broken at words (a word wider than the width
-    // at any character) or at any character; '\n' always breaks.
+    // at any character) or at any character; '\n' always breaks. Linear in the
+    // text's length.
     QStringList wrap(int font, const QString& text, double width, Wrap mode);
     const std::vector<Font>& fonts() const { return m_specs; }
 

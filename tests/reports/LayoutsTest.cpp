@@ -1,5 +1,6 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/report/Engine.h"
+#include "platform/report/TextMetrics.h"
 #include "reports/ClientDataSetPipeline.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_Run.h"
 #include "session/U_Global_Library.h"
@@ -8,8 +9,10 @@
 #include "tests/support/FixtureSession.h"
 #include "tests/support/MapeamentoScenario.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/reports/ReportRunTest.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -75,40 +78,8 @@ TEST(ClientDataSetPipeline, WalksTheMastersRowsAndReadsFieldsAfterAReopen)
     EXPECT_FALSE(pipe.value("NONE").isValid());
 }
 
-class Layouts : public ::testing::Test {
+class Layouts : public r08::testing::ReportRunTest {
 protected:
-    void SetUp() override
-    {
-        session = std::make_unique<r08::testing::FixtureSession>(s.db, false);
-    }
-
-    void TearDown() override
-    {
-        run.reset();
-        session.reset();
-    }
-
-    // A run of the version on line 10 (or 20) and the fixture's day, started
-    // as the request window starts it; the line is chosen without a close-up.
-    MapeamentoRun& open(int version, double line = 10)
-    {
-        if (!session::Global_Library->DBXConnection.isOpen())
-            session::Global_Library->DBXConnection.open();
-        run = MapeamentoRun::create(version, session::Global_Library->DBXConnection);
-        run->start();
-        run->selectLineRow(run->lineRow(line));
-        request = MapeamentoRequest();
-        request.lineId = line;
-        request.slaughterDate = kDay;
-        return *run;
-    }
-
-    std::unique_ptr<Document> produce()
-    {
-        EXPECT_TRUE(run->prepare(request)) << "no chamber to report";
-        return platform::report::produce(run->report());
-    }
-
     static std::vector<int> chamberPages(const Document& doc)
     {
         std::vector<int> pages;
@@ -126,10 +97,22 @@ protected:
         return out;
     }
 
-    Scenario s;
-    std::unique_ptr<r08::testing::FixtureSession> session;
-    std::unique_ptr<MapeamentoRun> run;
-    MapeamentoRequest request;
+    // Disqualification reasons 100 + 1..n, each on its own carcass of lot 1 in
+    // chamber 1: a summary row and an anomaly legend row each. The B sides
+    // conform to EU: one more summary row, and a conforming legend.
+    void carcassesWithReasons(int n)
+    {
+        s.companyLot(1);
+        for (int i = 1; i <= n; ++i) {
+            s.db.insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 100 + i}, {"CODIGO", 100 + i},
+                                                    {"SIGLA", QString("M%1").arg(i)},
+                                                    {"DESCRICAO", QString("Motivo %1").arg(i)}});
+            s.carcassInLot(i, 1, i, 101);
+            s.anomaly(i, "A", "CAM", 100 + i);
+            s.db.insert("REGISTRO_ABATE_DESTINO", {{"ID_REGISTRO_ABATE", i}, {"BANDA", "B"}, {"ID_DESTINO_ABATE", 1}});
+        }
+    }
+
 };
 
 TEST_F(Layouts, ChamberLongerThanAPageRepeatsItsHeadersAndPrintsEveryRowOnce)
@@ -313,6 +296,20 @@ TEST_F(Layouts, RenderingPlantRowsWhiteOnRedAndConformeParaSwitchedOff)
                 EXPECT_NEAR(anomalies[0].top - 1.058, habilBottom + 16.681 - 14.023, kTol);
             }
             EXPECT_LT(habilBoxTop, anomalies[0].top);
+
+            // The totals row is closed under every column, the one left out too.
+            std::vector<std::pair<double, double>> totalCells;
+            for (const char* name : {"ppShape38", "ppShape1", "ppShapeTotalVazioConformePara", "ppShape4", "ppShape13",
+                                     "ppShape39", "ppShape40", "ppShape41"})
+                for (const auto& cell : placements(*doc, name))
+                    totalCells.emplace_back(cell.item->rect.left() - 6.35, cell.item->rect.right() - 6.35);
+            std::sort(totalCells.begin(), totalCells.end());
+            double reach = 0.265;
+            for (const auto& [left, right] : totalCells) {
+                EXPECT_LE(left, reach + kTol) << "gap from " << reach << " to " << left;
+                reach = std::max(reach, right);
+            }
+            EXPECT_NEAR(reach, 235.744 + 38.100, kTol);
         }
     }
 }
@@ -346,8 +343,12 @@ TEST_F(Layouts, SignaturesAndEmissionDateFollowTheirSwitches)
         for (const char* name : {"ppLineInspetor", "ppLineSupervisor", "ppLabelInspetor", "ppLabelSupervisor"})
             EXPECT_EQ(summary.find(name) != nullptr, c.signatures) << name;
         if (c.signatures) {
-            // Below the legends, whatever they hold.
-            const double legendsEnd = placements(*doc, "ppLineFimppSubReport2").at(0).top;
+            // Below the legends, whatever they hold (an empty one prints nothing).
+            double legendsEnd = 0;
+            for (const char* end : {"ppLineFimppSubReport6", "ppLineFimppSubReport3", "ppLineFimppSubReport2"})
+                for (const auto& rule : placements(*doc, end))
+                    legendsEnd = std::max(legendsEnd, rule.top);
+            EXPECT_GT(legendsEnd, 0);
             EXPECT_GT(summary.find("ppLineInspetor")->rect.top(), legendsEnd);
             EXPECT_EQ(summary.find("ppLabelInspetor")->text, "Inspetor da Rastreabilidade");
         }
@@ -435,7 +436,7 @@ TEST_F(Layouts, CaptionFollowsBandModeAndAChamberWithoutRowsPrintsABlankTotal)
             EXPECT_EQ(texts(*doc, "ppDBText20"), (QStringList{"1 - Câmara 1", "2 - Câmara 2"}));
             EXPECT_EQ(texts(*doc, "ppDBText17"), (QStringList{"1"})) << "chamber 2's total is blank";
             EXPECT_EQ(doc->pages[1].all("ppDBTextSeq").size(), 0u);
-            EXPECT_EQ(doc->pages[1].all("ppLabelTituloSeq").size(), 1u);
+            EXPECT_TRUE(doc->pages[1].all("ppLabelTituloSeq").empty()) << "no titles over an empty list";
         }
     }
 }
@@ -468,6 +469,220 @@ TEST_F(Layouts, TwoMainRowsOfOneChamberShareThePageWithAListEach)
         ASSERT_EQ(titles.size(), 2u);
         EXPECT_GT(titles[1].top, seqs[3].top);
         EXPECT_LT(titles[1].top, seqs[4].top);
+    }
+}
+
+namespace pagemodel {
+
+// Content of a page ends above the page footer: 210 - 6.35 - 7.938.
+constexpr double kLimit = 195.712;
+
+// Where a printed block stands: one page, from top to bottom.
+struct Extent {
+    int page = 0;
+    double top = 1e9;
+    double bottom = -1e9;
+};
+
+Extent extentOf(const Document& doc, std::initializer_list<const char*> elements)
+{
+    Extent e;
+    for (const char* name : elements) {
+        for (const auto& p : placements(doc, name)) {
+            EXPECT_TRUE(e.page == 0 || e.page == p.page) << name << " split over pages";
+            e.page = p.page;
+            e.top = std::min(e.top, p.top);
+            e.bottom = std::max(e.bottom, p.item->rect.bottom());
+        }
+    }
+    return e;
+}
+
+// The horizontal extent that a text primitive inks: each line where its
+// alignment puts it, cut at its rectangle when it is to be cut.
+std::pair<double, double> inkedSpan(const Document& doc, const Primitive& p)
+{
+    const QFontMetricsF fm(platform::report::referenceFont(doc.fonts[p.font]));
+    double left = 1e9, right = -1e9;
+    for (const QString& line : p.text.split('\n')) {
+        const double w = fm.horizontalAdvance(line) / platform::report::kRefPixelsPerMm;
+        double x = p.rect.left();
+        if (p.align == platform::report::HAlign::Right)
+            x = p.rect.right() - w;
+        else if (p.align == platform::report::HAlign::Center)
+            x = p.rect.left() + (p.rect.width() - w) / 2;
+        left = std::min(left, x);
+        right = std::max(right, x + w);
+    }
+    if (p.clip) {
+        left = std::max(left, p.rect.left());
+        right = std::min(right, p.rect.right());
+    }
+    return {left, right};
+}
+
+} // namespace pagemodel
+
+// The number of disqualification reasons of the fixture.
+class SummaryBreaks : public Layouts, public ::testing::WithParamInterface<int> {};
+
+// 25, 28 and 30 summary rows (one per reason, one for the B sides): the table
+// ends where the totals row and the first legend fit below it, where only the
+// totals row fits, and where not even that fits.
+INSTANTIATE_TEST_SUITE_P(Layouts, SummaryBreaks, ::testing::Values(24, 27, 29));
+
+TEST_P(SummaryBreaks, TotalsRowStaysWithTheLastSummaryRowAndEachLegendMovesOnlyWhenItDoesNotFit)
+{
+    using namespace pagemodel;
+    const int reasons = GetParam();
+    carcassesWithReasons(reasons);
+    {
+        for (int version : {6, 8}) {
+            SCOPED_TRACE(version);
+            open(version);
+            request.showSignatures = true;
+            const auto doc = produce();
+            const auto rows = placements(*doc, "ppLineResumo1");  // as high as its row
+            ASSERT_EQ(int(rows.size()), reasons + 1);
+            const auto& last = rows.back();
+            const Extent totals = extentOf(*doc, {"ppShape38", "ppLabel45", "ppDBCalc4"});
+            EXPECT_EQ(totals.page, last.page);
+            EXPECT_NEAR(totals.top, last.item->rect.bottom(), kTol);
+            const auto& before = rows[rows.size() - 2];
+            if (before.page != last.page) {
+                EXPECT_GT(before.item->rect.bottom() + 4.498 + 5.556, kLimit) << "moved with the totals for nothing";
+            }
+            // Each legend whole, right below what precedes it or, when it did
+            // not fit there, on the next page.
+            struct Legend {
+                const char* title;
+                const char* text;
+                const char* end;
+                double boxTop, gap;
+            } legends[] = {
+                {"ppShapeTituloppSubReport6", "ppDBTextDescricaoppSubReport6", "ppLineFimppSubReport6", 1.058,
+                 8.996 - 5.556},
+                {"ppShapeTituloppSubReport3", "ppDBTextDescricaoppSubReport3", "ppLineFimppSubReport3", 3.178,
+                 16.681 - 14.023},
+                {"ppShapeTituloppSubReport2", "ppDBTextDescricaoppSubReport2", "ppLineFimppSubReport2", 1.058,
+                 23.824 - 21.708},
+            };
+            Extent previous = totals;
+            for (const Legend& legend : legends) {
+                SCOPED_TRACE(legend.title);
+                ASSERT_EQ(placements(*doc, legend.end).size(), 1u);
+                Extent e = extentOf(*doc, {legend.title, legend.text, legend.end});
+                e.top -= legend.boxTop;
+                e.bottom = placements(*doc, legend.end).at(0).top + 0.794;
+                if (e.page == previous.page) {
+                    EXPECT_NEAR(e.top, previous.bottom + legend.gap, kTol);
+                } else {
+                    EXPECT_EQ(e.page, previous.page + 1);
+                    EXPECT_GT(previous.bottom + legend.gap + (e.bottom - e.top), kLimit);
+                }
+                previous = e;
+            }
+            const Extent signatures = extentOf(*doc, {"ppLineInspetor", "ppLabelInspetor"});
+            EXPECT_TRUE(signatures.page == previous.page || signatures.page == previous.page + 1);
+            EXPECT_EQ(signatures.page, int(doc->pages.size()));
+        }
+    }
+}
+
+TEST_F(Layouts, LongValuesAreSetSmallerOrCutAndNoTextRunsPastItsBox)
+{
+    using namespace pagemodel;
+    // A twenty-digit SISBOV, ten anomaly codes, lot 1234, a long chamber name
+    // and a filter of seventy chambers.
+    s.companyLot(1234);
+    s.carcassInLot(1, 1234, 1, 101);
+    s.db.exec("UPDATE REGISTRO_ABATE SET NUMERO_BRINCO = '12345678901234567890' WHERE ID_REGISTRO_ABATE = 1");
+    s.db.exec("UPDATE CAMARA SET DESCRICAO = 'Câmara de resfriamento de carcaças inteiras do anexo norte' "
+              "WHERE ID_CAMARA = 101");
+    for (int code = 101; code <= 110; ++code) {
+        s.db.insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", code}, {"CODIGO", code},
+                                                {"SIGLA", QString("M%1").arg(code)},
+                                                {"DESCRICAO", QString("Motivo %1").arg(code)}});
+        s.anomaly(1, "A", "CAM", code);
+    }
+    struct Expected {
+        const char* element;
+        int version;         // 0: both
+        double pointSize;    // as printed
+        bool cut;
+    } expected[] = {
+        {"ppDBTextSisbov", 6, 5, false},   {"ppDBTextSisbov", 8, 6.5, false},
+        {"ppDBTextMotivo", 6, 5, true},    {"ppDBTextMotivo", 8, 7, false},
+        {"ppDBTextLote", 6, 6, false},     {"ppDBTextLote", 8, 6.5, false},
+        {"ppDBText3", 0, 5, false},        {"ppDBText32", 0, 8, true},
+        {"pplblCamara", 0, 8, true},
+    };
+    for (int version : {6, 8}) {
+        SCOPED_TRACE(version);
+        open(version);
+        for (int chamber = 1; chamber <= 70; ++chamber)
+            request.chambers << QString::number(chamber);
+        const auto doc = produce();
+        ASSERT_EQ(texts(*doc, "ppDBTextSisbov").value(0), "12345678901234567890");
+        ASSERT_TRUE(texts(*doc, "ppDBTextMotivo").value(0).startsWith("101,102,103,104,105,106"));
+        int cut = 0;
+        for (const platform::report::Page& page : doc->pages) {
+            for (const Primitive& p : page.items) {
+                // Captions are the layout's own and drawn whole.
+                if (p.kind != Primitive::Kind::Text || run->report().findAs<platform::report::Label>(p.element))
+                    continue;
+                SCOPED_TRACE(QString("%1 \"%2\" on page %3").arg(p.element, p.text).arg(page.number).toStdString());
+                const auto [left, right] = inkedSpan(*doc, p);
+                EXPECT_GE(left, p.rect.left() - kTol);
+                EXPECT_LE(right, p.rect.right() + kTol);
+                const QFontMetricsF fm(platform::report::referenceFont(doc->fonts[p.font]));
+                const double inkedBottom = p.rect.top() + (p.text.count('\n') + 1) * fm.height() / platform::report::kRefPixelsPerMm;
+                EXPECT_LE(p.clip ? std::min(inkedBottom, p.rect.bottom()) : inkedBottom, p.rect.bottom() + kTol);
+                cut += p.clip;
+            }
+        }
+        EXPECT_GT(cut, 0);
+        for (const Expected& e : expected) {
+            if (e.version != 0 && e.version != version)
+                continue;
+            SCOPED_TRACE(e.element);
+            const auto printed = placements(*doc, e.element);
+            ASSERT_FALSE(printed.empty());
+            const Primitive& p = *printed.front().item;
+            EXPECT_DOUBLE_EQ(doc->fonts[p.font].pointSize, e.pointSize);
+            EXPECT_EQ(p.clip, e.cut);
+        }
+    }
+}
+
+TEST_F(Layouts, EmptyListsAndLegendsPrintNothing)
+{
+    // Company 2 (line 20): chamber 2 holds no carcass row of its own; no
+    // carcass has an anomaly, so the anomaly legend has no rows.
+    s.carcass(1, 600, 2, 1, 101, 102);
+    for (int version : {6, 8}) {
+        SCOPED_TRACE(version);
+        open(version, 20);
+        request.showSignatures = true;
+        const auto doc = produce();
+        ASSERT_EQ(doc->pages.size(), 3u);
+        const platform::report::Page& empty = doc->pages[1];
+        EXPECT_EQ(empty.find("ppDBText20")->text, "2 - Câmara 2");
+        EXPECT_EQ(empty.find("ppDBText17"), nullptr) << "blank total";
+        for (const char* none : {"ppLabelTituloSeq", "ppShapeTituloSeq", "ppDBTextSeq", "ppShape5", "ppLabel17"})
+            EXPECT_TRUE(empty.all(none).empty()) << none;
+        // The chamber with rows has its titles.
+        EXPECT_FALSE(doc->pages[0].all("ppLabelTituloSeq").empty());
+
+        for (const char* none : {"ppShapeTituloppSubReport2", "ppLabelTituloppSubReport2", "ppLineFimppSubReport2",
+                                 "ppLineEsquerdappSubReport2"})
+            EXPECT_TRUE(placements(*doc, none).empty()) << none;
+        // The signatures keep their design distance to the last legend that printed.
+        const bool conforming = !placements(*doc, "ppLineFimppSubReport3").empty();
+        const double legendsEnd =
+            placements(*doc, conforming ? "ppLineFimppSubReport3" : "ppLineFimppSubReport6").at(0).top + 0.794;
+        const double designEnd = conforming ? 16.681 + 5.027 : 8.996 + 5.027;
+        EXPECT_NEAR(placements(*doc, "ppLineInspetor").at(0).top, legendsEnd + 48.418 - designEnd, kTol);
     }
 }
 

@@ -118,17 +118,23 @@ TEST(Layout, ShiftedChildrenFollowEachOtherAndAnAnchoredRegionEndsBelowThem)
     MemoryPipeline a({QStringLiteral("D")}, lines(12));
     MemoryPipeline b({QStringLiteral("D")}, lines(3));
     MemoryPipeline c({QStringLiteral("D")}, lines(5));
-    for (const bool middleVisible : {true, false}) {
-        SCOPED_TRACE(middleVisible);
+    MemoryPipeline none({QStringLiteral("D")}, {});
+    // The middle one shown, hidden, or left out for want of rows.
+    enum class Middle { Shown, Hidden, Empty };
+    for (const Middle middle : {Middle::Shown, Middle::Hidden, Middle::Empty}) {
+        SCOPED_TRACE(int(middle));
+        const bool middleVisible = middle == Middle::Shown;
         Report report(QStringLiteral("r"));
         Band& band = report.addBand(Band::Kind::Summary, QStringLiteral("summary"), mm(68.527));
         band.stretch = true;
         SubReport& first = addLegend(band, QStringLiteral("first"), mm(8.996), &a);
-        SubReport& second = addLegend(band, QStringLiteral("second"), mm(16.681), &b);
+        SubReport& second =
+            addLegend(band, QStringLiteral("second"), mm(16.681), middle == Middle::Empty ? &none : &b);
         SubReport& third = addLegend(band, QStringLiteral("third"), mm(23.824), &c);
         second.shiftRelativeTo = &first;
         third.shiftRelativeTo = &second;
-        second.visible = middleVisible;
+        second.visible = middle != Middle::Hidden;
+        second.skipWhenEmpty = true;
         auto& region = band.add<Region>(QStringLiteral("signature"), Box{0, mm(36.778), mm(273.844), mm(22.49)});
         region.anchorBottom = true;
         region.add<Line>(QStringLiteral("signLine"), Box{mm(8.658), mm(48.418), mm(81.756), 0});
@@ -151,7 +157,7 @@ TEST(Layout, ShiftedChildrenFollowEachOtherAndAnAnchoredRegionEndsBelowThem)
             EXPECT_NEAR(secondTitle->rect.top() - 1, firstBottom + 16.681 - 14.023, kTol);
             EXPECT_GT(thirdTitle->rect.top(), page.all(QStringLiteral("secondText")).back()->rect.bottom());
         } else {
-            // The hidden one leaves no trace; the third takes its place.
+            // The hidden or empty one leaves no trace, not even its title; the third takes its place.
             EXPECT_FALSE(page.find(QStringLiteral("secondCaption")));
             EXPECT_FALSE(page.find(QStringLiteral("secondText")));
             EXPECT_NEAR(thirdTitle->rect.top() - 1, firstBottom + 16.681 - 14.023, kTol);
@@ -383,5 +389,194 @@ TEST(Layout, PageCaptionFollowsThePageSetUp)
         const Primitive* caption = doc->pages[p - 1].find(QStringLiteral("pageCaption"));
         ASSERT_TRUE(caption);
         EXPECT_EQ(caption->text, QStringLiteral("Page %1 of the map").arg(p));
+    }
+}
+
+namespace {
+
+// A table that runs over pages, closed by a band holding its totals row, three
+// legends one below the other and a signature anchored to its bottom.
+struct TableWithLegends {
+    static constexpr double kRow = 4.5;
+    static constexpr double kTotals = 6;
+    // Content ends above the page footer: 210 - 6.35 - 8.
+    static constexpr double kLimit = 195.65;
+
+    MemoryPipeline table;
+    MemoryPipeline a{{QStringLiteral("D")}, lines(5)};
+    MemoryPipeline b{{QStringLiteral("D")}, lines(12)};
+    MemoryPipeline c{{QStringLiteral("D")}, lines(3)};
+    Report report{QStringLiteral("r")};
+    Band* totals = nullptr;
+
+    explicit TableWithLegends(int rows) : table({QStringLiteral("D")}, lines(rows))
+    {
+        report.page.landscape = true;
+        report.addBand(Band::Kind::PageHeader, QStringLiteral("header"), mm(20))
+            .add<Label>(QStringLiteral("hdr"), Box{0, 0, mm(50), mm(5)}, QStringLiteral("Cabeçalho"));
+        report.addBand(Band::Kind::PageFooter, QStringLiteral("footer"), mm(8))
+            .add<Label>(QStringLiteral("ftr"), Box{0, mm(1), mm(50), mm(4)}, QStringLiteral("Rodapé"));
+        report.addBand(Band::Kind::Detail, QStringLiteral("none"), 0).visible = false;
+        Band& summary = report.addBand(Band::Kind::Summary, QStringLiteral("summary"), mm(5));
+        summary.stretch = true;
+        auto& sub = summary.add<SubReport>(QStringLiteral("table"), Box{0, 0, mm(284.3), mm(5)});
+        sub.flow = true;
+        Report& child = sub.report();
+        child.pipeline = &table;
+        child.addBand(Band::Kind::Detail, QStringLiteral("row"), mm(kRow))
+            .add<DBText>(QStringLiteral("rowText"), Box{0, 0, mm(90), mm(kRow)}, &table, QStringLiteral("D"));
+        totals = &child.addBand(Band::Kind::Summary, QStringLiteral("totals"), mm(60));
+        totals->stretch = true;
+        totals->add<Shape>(QStringLiteral("totalsCell"), Box{0, 0, mm(150), mm(kTotals)});
+        totals->add<Label>(QStringLiteral("totalsText"), Box{mm(2), mm(1), mm(30), mm(4)}, QStringLiteral("Total"));
+        SubReport& first = addLegend(*totals, QStringLiteral("first"), mm(8), &a);
+        SubReport& second = addLegend(*totals, QStringLiteral("second"), mm(16), &b);
+        SubReport& third = addLegend(*totals, QStringLiteral("third"), mm(24), &c);
+        second.shiftRelativeTo = &first;
+        third.shiftRelativeTo = &second;
+        auto& signature = totals->add<Region>(QStringLiteral("signature"), Box{0, mm(36), mm(200), mm(14)});
+        signature.anchorBottom = true;
+        signature.add<Line>(QStringLiteral("signLine"), Box{mm(10), mm(44), mm(80), 0});
+        signature.add<Label>(QStringLiteral("signCaption"), Box{mm(20), mm(45), mm(40), mm(4)},
+                             QStringLiteral("Inspetor"));
+    }
+};
+
+// Where a block of primitives stands: on one page, from top to bottom.
+struct Extent {
+    int page = 0;
+    double top = 0;
+    double bottom = 0;
+};
+
+// The extent of every primitive of these elements, which must share one page.
+Extent extentOf(const Document& doc, const QStringList& elements)
+{
+    Extent e{0, 1e9, -1e9};
+    for (const QString& name : elements) {
+        for (const auto& p : placements(doc, name)) {
+            EXPECT_TRUE(e.page == 0 || e.page == p.page) << name.toStdString() << " split over pages";
+            e.page = p.page;
+            e.top = std::min(e.top, p.top);
+            e.bottom = std::max(e.bottom, p.item->rect.bottom());
+        }
+    }
+    return e;
+}
+
+} // namespace
+
+TEST(Layout, ABandThatCanBreakMovesOnBlockByBlockEachWholeOnTheFirstPageItFits)
+{
+    // The table ends at every height of its last page, so each block in turn
+    // meets the page's end.
+    for (const bool keepWithLastRow : {true, false}) {
+        for (int rows = 8; rows <= 38; ++rows) {
+            SCOPED_TRACE(QStringLiteral("keep %1, rows %2").arg(keepWithLastRow).arg(rows).toStdString());
+            TableWithLegends t(rows);
+            t.totals->canBreak = true;
+            t.totals->keepWithLastRow = keepWithLastRow;
+            const auto doc = produce(t.report);
+            const auto tableRows = placements(*doc, QStringLiteral("rowText"));
+            ASSERT_EQ(int(tableRows.size()), rows);
+            for (int i = 0; i < rows; ++i)
+                ASSERT_EQ(tableRows[i].text, QStringLiteral("item %1").arg(i));
+            for (const Page& page : doc->pages) {
+                EXPECT_NE(page.find(QStringLiteral("hdr")), nullptr) << "blank page " << page.number;
+                for (const Primitive& p : page.items)
+                    if (p.element != QStringLiteral("ftr")) {
+                        EXPECT_LE(p.rect.bottom(), TableWithLegends::kLimit + kTol) << p.element.toStdString();
+                    }
+            }
+
+            // The totals row right below the last row, on its page whenever it fits there; else
+            // (kept with it) the last row goes along to the next page.
+            const auto& last = tableRows.back();
+            const Extent totals = extentOf(*doc, {QStringLiteral("totalsCell"), QStringLiteral("totalsText")});
+            const bool fitsBelowLast = last.item->rect.bottom() + TableWithLegends::kTotals <= TableWithLegends::kLimit + kTol;
+            if (keepWithLastRow || fitsBelowLast) {
+                EXPECT_EQ(totals.page, last.page);
+                EXPECT_NEAR(totals.top, last.item->rect.bottom(), kTol);
+            } else {
+                EXPECT_EQ(totals.page, last.page + 1);
+            }
+            if (keepWithLastRow && rows > 1) {
+                const auto& before = tableRows[rows - 2];
+                if (before.page != last.page) {
+                    // The last row moved with the totals only because both did not fit.
+                    EXPECT_GT(before.item->rect.bottom() + TableWithLegends::kRow + TableWithLegends::kTotals,
+                              TableWithLegends::kLimit);
+                }
+            }
+
+            // Each legend whole, after the design gap when on the page of what precedes it, and on a
+            // later page only when it did not fit there.
+            struct Block {
+                QString name;
+                double gap;   // below what precedes it
+                double lead;  // blank above its first primitive
+            } blocks[] = {{QStringLiteral("first"), 2, 1}, {QStringLiteral("second"), 16 - 13.027, 1},
+                          {QStringLiteral("third"), 24 - 21.027, 1}};
+            Extent previous = totals;
+            for (const Block& b : blocks) {
+                SCOPED_TRACE(b.name.toStdString());
+                Extent e = extentOf(*doc, {b.name + QStringLiteral("Caption"), b.name + QStringLiteral("Text")});
+                e.top -= b.lead;
+                e.bottom += 1;  // closing band
+                if (e.page == previous.page) {
+                    EXPECT_NEAR(e.top, previous.bottom + b.gap, kTol);
+                } else {
+                    EXPECT_EQ(e.page, previous.page + 1);
+                    EXPECT_GT(previous.bottom + b.gap + (e.bottom - e.top), TableWithLegends::kLimit);
+                }
+                previous = e;
+            }
+            const Extent signature = extentOf(*doc, {QStringLiteral("signLine"), QStringLiteral("signCaption")});
+            if (signature.page == previous.page) {
+                EXPECT_NEAR(signature.top, previous.bottom + 44 - 29.027, kTol);
+            } else {
+                EXPECT_EQ(signature.page, previous.page + 1);
+                EXPECT_GT(previous.bottom + 50 - 29.027, TableWithLegends::kLimit);
+            }
+        }
+    }
+}
+
+TEST(Layout, ABandThatCannotBreakMovesWholeTakingTheLastRowAlongWhenKeptWithIt)
+{
+    for (const bool keepWithLastRow : {false, true}) {
+        SCOPED_TRACE(keepWithLastRow);
+        TableWithLegends t(30);
+        t.totals->keepWithLastRow = keepWithLastRow;
+        const auto doc = produce(t.report);
+        const auto rows = placements(*doc, QStringLiteral("rowText"));
+        ASSERT_EQ(rows.size(), 30u);
+        const Extent all = extentOf(*doc, {QStringLiteral("totalsCell"), QStringLiteral("firstText"),
+                                           QStringLiteral("secondText"), QStringLiteral("thirdText"),
+                                           QStringLiteral("signLine")});
+        EXPECT_EQ(all.page, 2);
+        EXPECT_EQ(rows[28].page, 1);
+        EXPECT_EQ(rows[29].page, keepWithLastRow ? 2 : 1);
+        if (keepWithLastRow) {
+            EXPECT_NEAR(rows[29].top, 6.35 + 20, kTol) << "under the page header";
+            EXPECT_NEAR(all.top, rows[29].item->rect.bottom(), kTol);
+        }
+    }
+}
+
+TEST(Layout, AListWithoutRecordsPrintsNoTitles)
+{
+    // The second chamber has no rows: without the switch its column titles
+    // head an empty list.
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip);
+        ChamberReport r({{10}, {}, {5}}, 2);
+        r.list->skipWhenEmpty = skip;
+        const auto doc = produce(r.report);
+        ASSERT_EQ(doc->pages.size(), 3u);
+        EXPECT_EQ(doc->pages[1].find(QStringLiteral("chName"))->text, QStringLiteral("Câmara 2"));
+        EXPECT_EQ(doc->pages[1].all(QStringLiteral("colTitle")).size(), skip ? 0u : 1u);
+        EXPECT_EQ(doc->pages[0].all(QStringLiteral("colTitle")).size(), 1u);
+        EXPECT_EQ(doc->pages[2].all(QStringLiteral("colTitle")).size(), 1u);
     }
 }
