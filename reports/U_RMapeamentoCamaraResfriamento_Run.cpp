@@ -76,6 +76,15 @@ void MapeamentoRun::start()
     readCompanyParameters(true);
 }
 
+void MapeamentoRun::startOnLine(int row)
+{
+    auto& lines = m_dataSets->cds_LinhaProducao;
+    if (!lines.isOpen() || row <= 0 || row >= lines.recordCount())
+        return;
+    selectLineRow(row);
+    readCompanyParameters(true);
+}
+
 void MapeamentoRun::selectLineRow(int row)
 {
     auto& lines = m_dataSets->cds_LinhaProducao;

@@ -69,6 +69,10 @@ public:
     // current), the designed summary text (version 6) and the parameters of
     // the first line's company.
     virtual void start();
+    // After start(): line row `row` (0-based) current instead of the first
+    // one, with both parameters of its company read, as if shown on it (a
+    // remembered line). Out of range leaves the first.
+    void startOnLine(int row);
 
     // The lines the user may choose, in cds_LinhaProducao's order.
     const platform::data::ClientDataSet& lines() const { return m_dataSets->cds_LinhaProducao; }
