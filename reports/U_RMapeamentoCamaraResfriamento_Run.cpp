@@ -3,7 +3,9 @@
 #include "platform/Error.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
+#include "platform/report/Archive.h"
 #include "platform/report/PdfExport.h"
+#include "platform/report/Renderer.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_Layout.h"
 #include "session/U_Global_Library.h"
 #include "session/U_Global_Routines.h"
@@ -228,6 +230,15 @@ RunFilter MapeamentoRun::filter() const
 void MapeamentoRun::writePdf(const QString& fileName)
 {
     platform::report::exportPdf(report(), fileName);
+}
+
+void MapeamentoRun::writeArchive(const QString& archiveFileName, const QString& pdfFileName)
+{
+    platform::report::Document pages;
+    platform::report::produce(report(), pages);
+    platform::report::writeArchive(pages, archiveFileName);
+    if (!pdfFileName.isEmpty())
+        platform::report::writePdf(pages, pdfFileName);
 }
 
 bool MapeamentoRun::prepare(const MapeamentoRequest& request)

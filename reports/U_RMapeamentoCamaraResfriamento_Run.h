@@ -107,6 +107,9 @@ public:
     // Produces the pages of the run prepared last and writes them as a PDF
     // file, whole or not at all.
     void writePdf(const QString& fileName);
+    // Produces them once and writes them as a report archive, and as a PDF
+    // too when a PDF file name is given (the same pages in both).
+    void writeArchive(const QString& archiveFileName, const QString& pdfFileName = QString());
 
     // The lines of a memo that count: those not blank after trimming.
     static QStringList countedLines(const QStringList& memoLines);

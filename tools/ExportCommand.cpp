@@ -1,5 +1,5 @@
 // r08 export: the request window's report run, without a window, straight to
-// a PDF file.
+// a PDF file, a report archive, or both.
 #include "module/U_Module.h"
 #include "platform/Error.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_Run.h"
@@ -22,8 +22,10 @@ QString usageText()
     return QStringLiteral(
         "Uso: r08 export --settings ARQUIVO --version 6|8 --line ID --date AAAA-MM-DD\n"
         "                [--destination CODIGO]... [--lot N]... [--chamber N]...\n"
-        "                [--hide-conforming-for] [--signatures] --pdf SAIDA.pdf\n\n"
-        "Gera o relatório R08 em PDF com os mesmos passos da janela de solicitação.\n"
+        "                [--hide-conforming-for] [--signatures] [--pdf SAIDA.pdf] [--archive SAIDA.r08]\n\n"
+        "Gera o relatório R08 em PDF com os mesmos passos da janela de solicitação;\n"
+        "com --archive, também (ou só) o arquivo do relatório, que a visualização\n"
+        "abre de novo sem banco de dados. Pelo menos um dos dois é pedido.\n"
         "Cada valor repetido é uma linha da lista correspondente. A senha da função\n"
         "do banco vem da configuração da instalação (R08_ROLE_PASSWORD ou r08.ini).\n"
         "Saída: 0 PDF gravado; 3 nenhum mapeamento encontrado; 1 erro; 2 uso incorreto.\n");
@@ -44,8 +46,10 @@ int exportReport(const QStringList& arguments)
     const QCommandLineOption hideConforming(QStringLiteral("hide-conforming-for"));
     const QCommandLineOption signatures(QStringLiteral("signatures"));
     const QCommandLineOption pdf(QStringLiteral("pdf"), {}, QStringLiteral("file"));
+    const QCommandLineOption archive(QStringLiteral("archive"), {}, QStringLiteral("file"));
     const QCommandLineOption help(QStringLiteral("help"));
-    parser.addOptions({settings, version, line, date, destination, lot, chamber, hideConforming, signatures, pdf, help});
+    parser.addOptions(
+        {settings, version, line, date, destination, lot, chamber, hideConforming, signatures, pdf, archive, help});
 
     const auto usageError = [](const QString& problem) {
         if (!problem.isEmpty())
@@ -62,9 +66,11 @@ int exportReport(const QStringList& arguments)
     }
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("argumento inesperado: %1").arg(parser.positionalArguments().first()));
-    for (const auto* required : {&settings, &version, &line, &date, &pdf})
+    for (const auto* required : {&settings, &version, &line, &date})
         if (!parser.isSet(*required))
             return usageError(QStringLiteral("falta --%1").arg(required->names().first()));
+    if (!parser.isSet(pdf) && !parser.isSet(archive))
+        return usageError(QStringLiteral("falta --pdf ou --archive"));
     const int reportVersion = parser.value(version).toInt();
     if (reportVersion != 6 && reportVersion != 8)
         return usageError(QStringLiteral("--version deve ser 6 ou 8"));
@@ -107,14 +113,21 @@ int exportReport(const QStringList& arguments)
     request.showConformePara = !parser.isSet(hideConforming);
     request.showSignatures = parser.isSet(signatures);
 
-    const QString output = QFileInfo(parser.value(pdf)).absoluteFilePath();
+    const QString output = parser.isSet(pdf) ? QFileInfo(parser.value(pdf)).absoluteFilePath() : QString();
+    const QString archiveOutput =
+        parser.isSet(archive) ? QFileInfo(parser.value(archive)).absoluteFilePath() : QString();
     if (!run->prepare(request)) {
         err() << reports::MapeamentoRun::kNothingFound << '\n';
         err().flush();
         return kExitNoData;
     }
-    run->writePdf(output);
-    out() << output << '\n';
+    if (archiveOutput.isEmpty())
+        run->writePdf(output);
+    else
+        run->writeArchive(archiveOutput, output);
+    for (const QString& written : {output, archiveOutput})
+        if (!written.isEmpty())
+            out() << written << '\n';
     return kExitOk;
 }
 

@@ -274,18 +274,14 @@ void PageViewer::zoomBy(int wheelSteps, const QPoint& at)
     const int current = int(std::lround(scale() / dotsPerMm * 100));
     const QList<int> steps = zoomSteps();
     int next = current;
-    if (wheelSteps > 0) {
-        for (int s : steps)
-            if (s > current) {
-                next = s;
-                break;
-            }
-    } else {
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
-            if (*it < current) {
-                next = *it;
-                break;
-            }
+    for (int n = 0; n < std::abs(wheelSteps); ++n) {
+        if (wheelSteps > 0) {
+            const auto it = std::find_if(steps.begin(), steps.end(), [&](int s) { return s > next; });
+            next = it == steps.end() ? next : *it;
+        } else {
+            const auto it = std::find_if(steps.rbegin(), steps.rend(), [&](int s) { return s < next; });
+            next = it == steps.rend() ? next : *it;
+        }
     }
     if (next == current && d->mode == Percentage)
         return;

@@ -119,6 +119,8 @@ bool printReport(Report& report, QWidget* parent)
     QProgressDialog progress(PrintJob::tr("Gerando o relatório..."), PrintJob::tr("Cancelar"), 0, 0, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
+    // Starts the clock after which the dialog shows itself.
+    progress.setValue(0);
     // Busy until the progress shows: the first pages may take a while.
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const ScopeExit restore([] { QApplication::restoreOverrideCursor(); });
