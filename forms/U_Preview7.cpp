@@ -315,7 +315,9 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
         ListMiniaturas->setCurrentPage(page);
     });
     connect(ppViewer1, &PageViewer::statusChanged, L_Status, &QLabel::setText);
-    connect(ppViewer1, &PageViewer::pagesAdded, this, &TCF_Preview7::pagesAdded);
+    // Queued: the view paints the pages that came before the outline, the
+    // thumbnails and the search take them in.
+    connect(ppViewer1, &PageViewer::pagesAdded, this, &TCF_Preview7::pagesAdded, Qt::QueuedConnection);
     connect(ppViewer1, &PageViewer::documentReset, this, &TCF_Preview7::documentReset);
     connect(ppViewer1, &PageViewer::zoomChanged, this, &TCF_Preview7::showZoomOfView);
     connect(TreeEstrutura, &platform::report::OutlineView::placeChosen, ppViewer1,

@@ -3,6 +3,7 @@
 #include "forms/NumEdit.h"
 #include "forms/U_Preview7.h"
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "platform/report/Archive.h"
 #include "platform/report/MemoryPipeline.h"
 #include "platform/report/OutlineView.h"
@@ -83,9 +84,13 @@ bool runPreview(TCF_Preview7& preview, Report& report, const std::function<void(
     return closedByItself;
 }
 
+// All pages there, and taken in by the outline, the thumbnails and the search.
 bool waitProduced(TCF_Preview7& preview)
 {
-    return QTest::qWaitFor([&] { return preview.Executed && preview.ppViewer1->isProduced(); }, 10000);
+    const bool produced =
+        QTest::qWaitFor([&] { return preview.Executed && preview.ppViewer1->isProduced(); }, 10000);
+    QCoreApplication::processEvents();
+    return produced;
 }
 
 void chooseZoom(TCF_Preview7& preview, const QString& item)
@@ -444,9 +449,12 @@ TEST(Preview, SavesAsPdfAndAsArchiveThatOpensAgain)
 
     // Opened again, without the report: the same pages, printable and searchable.
     bool checked = false;
-    QTimer::singleShot(0, [&] {
+    // A moment after the window opens: the outline has taken the pages in.
+    QTimer::singleShot(50, [&] {
         auto* again = qobject_cast<TCF_Preview7*>(QApplication::activeModalWidget());
         ASSERT_TRUE(again);
+        // Closed however the checks end.
+        const r08::ScopeExit close([again] { again->reject(); });
         const Document* doc = again->ppViewer1->document();
         ASSERT_TRUE(doc);
         EXPECT_FALSE(again->ppViewer1->report());
@@ -460,12 +468,12 @@ TEST(Preview, SavesAsPdfAndAsArchiveThatOpensAgain)
                 EXPECT_EQ(doc->pages[p].items[i].rect, shown.pages[p].items[i].rect);
             }
         }
+        ASSERT_EQ(again->TreeEstrutura->topLevelItemCount(), 1);
         EXPECT_EQ(again->TreeEstrutura->topLevelItem(0)->childCount(), int(shown.pages.size()));
         EXPECT_TRUE(again->B_Salva->isEnabled());
         again->EditLocalizar->setText(QStringLiteral("Linha 150"));
         EXPECT_EQ(again->L_Localizar->text(), QStringLiteral("1 de 1"));
         checked = true;
-        QTest::keyClick(again, Qt::Key_Escape);
     });
     PreviewArchive(archive);
     EXPECT_TRUE(checked);
