@@ -1,19 +1,35 @@
 #include "forms/U_Preview7.h"
 
+#include "forms/BusyCursor.h"
 #include "forms/MessageBox.h"
 #include "forms/NumEdit.h"
+#include "platform/Error.h"
+#include "platform/report/Archive.h"
+#include "platform/report/OutlineView.h"
+#include "platform/report/Page.h"
 #include "platform/report/PageViewer.h"
+#include "platform/report/Renderer.h"
+#include "platform/report/TextSearch.h"
+#include "platform/report/ThumbnailView.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QSplitter>
+#include <QStandardPaths>
 #include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,7 +47,19 @@ QToolButton* speedButton(QWidget* parent, const char* name, QStyle::StandardPixm
     button->setFocusPolicy(Qt::NoFocus);
     button->setIcon(parent->style()->standardIcon(icon));
     button->setToolTip(hint);
+    // Side by side, not spread over the group.
+    button->setFixedSize(26, 24);
     return button;
+}
+
+// A group of the tool bar whose controls stand close together.
+QHBoxLayout* groupRow(QGroupBox* group)
+{
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(4, 0, 4, 2);
+    row->setSpacing(1);
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    return row;
 }
 
 QToolButton* captionButton(QWidget* parent, const char* name, const QString& caption, const QIcon& icon,
@@ -50,10 +78,18 @@ QToolButton* captionButton(QWidget* parent, const char* name, const QString& cap
     QFont f = button->font();
     f.setBold(true);
     button->setFont(f);
+    // Navy while it can be clicked; the style's grey when disabled.
     QPalette pal = button->palette();
-    pal.setColor(QPalette::ButtonText, Navy);
+    pal.setColor(QPalette::Active, QPalette::ButtonText, Navy);
+    pal.setColor(QPalette::Inactive, QPalette::ButtonText, Navy);
     button->setPalette(pal);
     return button;
+}
+
+QIcon saveIcon(const QStyle* style)
+{
+    QIcon icon = QIcon::fromTheme(QStringLiteral("document-save"));
+    return icon.isNull() ? style->standardIcon(QStyle::SP_DialogSaveButton) : icon;
 }
 
 QIcon printIcon(const QStyle* style)
@@ -69,7 +105,9 @@ const int ZoomPercent[] = {0, 0, 100, 10, 25, 50, 75, 100, 150};
 
 TCF_Preview7::TCF_Preview7(QWidget* parent)
     : QDialog(parent)
+    , m_search(std::make_unique<platform::report::TextSearch>())
 {
+    using platform::report::PageViewer;
     setWindowTitle(QStringLiteral("Visualização"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -86,15 +124,15 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
                            style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Fechar a janela"));
     B_Imprime = captionButton(toolBar, "B_Imprime", QStringLiteral("&Imprime"), printIcon(style()),
                               QStringLiteral("Imprimir o relatório"));
+    B_Salva = captionButton(toolBar, "B_Salva", QStringLiteral("Sal&va"), saveIcon(style()),
+                            QStringLiteral("Salvar o relatório em PDF ou em arquivo do relatório"));
     auto* divider = new QFrame(toolBar);
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Sunken);
 
     GroupBoxPaginacao = new QGroupBox(QStringLiteral("Paginação"), toolBar);
     GroupBoxPaginacao->setObjectName(QStringLiteral("GroupBoxPaginacao"));
-    auto* paging = new QHBoxLayout(GroupBoxPaginacao);
-    paging->setContentsMargins(4, 0, 4, 2);
-    paging->setSpacing(1);
+    QHBoxLayout* paging = groupRow(GroupBoxPaginacao);
     SpeedButton3 = speedButton(GroupBoxPaginacao, "SpeedButton3", QStyle::SP_MediaSkipBackward,
                                QStringLiteral("Primeira página"));
     SpeedButton4 = speedButton(GroupBoxPaginacao, "SpeedButton4", QStyle::SP_MediaSeekBackward,
@@ -122,8 +160,7 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
 
     GroupBoxZoom = new QGroupBox(QStringLiteral("Zoom"), toolBar);
     GroupBoxZoom->setObjectName(QStringLiteral("GroupBoxZoom"));
-    auto* zoomLayout = new QHBoxLayout(GroupBoxZoom);
-    zoomLayout->setContentsMargins(4, 0, 4, 2);
+    QHBoxLayout* zoomLayout = groupRow(GroupBoxZoom);
     ComboBoxZoom = new QComboBox(GroupBoxZoom);
     ComboBoxZoom->setObjectName(QStringLiteral("ComboBoxZoom"));
     ComboBoxZoom->setToolTip(QStringLiteral("Zoom"));
@@ -134,21 +171,65 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     ComboBoxZoom->setMinimumWidth(140);
     zoomLayout->addWidget(ComboBoxZoom);
 
+    GroupBoxLocalizar = new QGroupBox(QStringLiteral("Localizar"), toolBar);
+    GroupBoxLocalizar->setObjectName(QStringLiteral("GroupBoxLocalizar"));
+    QHBoxLayout* findRow = groupRow(GroupBoxLocalizar);
+    EditLocalizar = new QLineEdit(GroupBoxLocalizar);
+    EditLocalizar->setObjectName(QStringLiteral("EditLocalizar"));
+    EditLocalizar->setPlaceholderText(QStringLiteral("SISBOV, lote, destino..."));
+    EditLocalizar->setToolTip(QStringLiteral("Localizar um texto no relatório (Ctrl+F); Enter ou F3: próxima "
+                                             "ocorrência, Shift+F3: anterior"));
+    EditLocalizar->setClearButtonEnabled(true);
+    EditLocalizar->setFixedWidth(170);
+    B_LocalizaAnterior = speedButton(GroupBoxLocalizar, "B_LocalizaAnterior", QStyle::SP_ArrowUp,
+                                     QStringLiteral("Ocorrência anterior (Shift+F3)"));
+    B_LocalizaProxima = speedButton(GroupBoxLocalizar, "B_LocalizaProxima", QStyle::SP_ArrowDown,
+                                    QStringLiteral("Próxima ocorrência (F3)"));
+    L_Localizar = new QLabel(GroupBoxLocalizar);
+    L_Localizar->setObjectName(QStringLiteral("L_Localizar"));
+    L_Localizar->setFixedWidth(120);
+    for (QWidget* w : {static_cast<QWidget*>(EditLocalizar), static_cast<QWidget*>(B_LocalizaAnterior),
+                       static_cast<QWidget*>(B_LocalizaProxima), static_cast<QWidget*>(L_Localizar)})
+        findRow->addWidget(w);
+
     bar->addWidget(B_Sair);
     bar->addWidget(B_Imprime);
+    bar->addWidget(B_Salva);
     bar->addWidget(divider);
     bar->addWidget(GroupBoxPaginacao);
     bar->addWidget(GroupBoxZoom);
+    bar->addWidget(GroupBoxLocalizar);
     bar->addStretch();
 
-    ppViewer1 = new platform::report::PageViewer(this);
+    ppViewer1 = new PageViewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setBackgroundColor(palette().color(QPalette::Dark));
     ppViewer1->setPageColor(palette().color(QPalette::Base));
     ppViewer1->setDeadSpace(30);
     ppViewer1->setZoomPercentage(100);
-    ppViewer1->setZoomMode(platform::report::PageViewer::PageWidth);
+    ppViewer1->setZoomMode(PageViewer::PageWidth);
     ppViewer1->setFocusPolicy(Qt::NoFocus);
+    ppViewer1->setHighlightProvider([this](int page) {
+        const platform::report::Document* doc = ppViewer1->document();
+        return doc && !m_search->query().trimmed().isEmpty() ? m_search->highlights(*doc, page)
+                                                             : QList<PageViewer::Highlight>();
+    });
+
+    // Beside the pages: their outline and thumbnails.
+    PageControlNavegacao = new QTabWidget(this);
+    PageControlNavegacao->setObjectName(QStringLiteral("PageControlNavegacao"));
+    TreeEstrutura = new platform::report::OutlineView(PageControlNavegacao);
+    TreeEstrutura->setObjectName(QStringLiteral("TreeEstrutura"));
+    ListMiniaturas = new platform::report::ThumbnailView(PageControlNavegacao);
+    ListMiniaturas->setObjectName(QStringLiteral("ListMiniaturas"));
+    PageControlNavegacao->addTab(TreeEstrutura, QStringLiteral("Estrutura"));
+    PageControlNavegacao->addTab(ListMiniaturas, QStringLiteral("Miniaturas"));
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->addWidget(PageControlNavegacao);
+    Splitter1->addWidget(ppViewer1);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({230, 711});
 
     L_Status = new QLabel(QStringLiteral("..."), this);
     L_Status->setObjectName(QStringLiteral("L_Status"));
@@ -164,40 +245,64 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar);
-    layout->addWidget(ppViewer1, 1);
+    layout->addWidget(Splitter1, 1);
     layout->addWidget(L_Status);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     QAction* printAction = PopupMenu1->addAction(QStringLiteral("Imprime"));
     printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    MenuSalvarPdf = PopupMenu1->addAction(QStringLiteral("Salvar em PDF ..."));
+    MenuSalvarPdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    MenuSalvarArquivo = PopupMenu1->addAction(QStringLiteral("Salvar arquivo do relatório ..."));
+    MenuSalvarArquivo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     PopupMenu1->addSeparator();
     QAction* pageAction = PopupMenu1->addAction(QStringLiteral("Ir para página ..."));
     pageAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     QAction* zoomAction = PopupMenu1->addAction(QStringLiteral("Zoom"));
     zoomAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    MenuLocalizar = PopupMenu1->addAction(QStringLiteral("Localizar ..."));
+    MenuLocalizar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    MenuProxima = PopupMenu1->addAction(QStringLiteral("Próxima ocorrência"));
+    MenuProxima->setShortcut(QKeySequence(Qt::Key_F3));
+    MenuAnterior = PopupMenu1->addAction(QStringLiteral("Ocorrência anterior"));
+    MenuAnterior->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     PopupMenu1->addSeparator();
     QAction* closeAction = PopupMenu1->addAction(QStringLiteral("Sair"));
     closeAction->setShortcut(QKeySequence(Qt::Key_Escape));
     // Added to the window as well, so the shortcuts work without opening the menu.
-    addActions({printAction, pageAction, zoomAction, closeAction});
+    addActions({printAction, MenuSalvarPdf, MenuSalvarArquivo, pageAction, zoomAction, MenuLocalizar, MenuProxima,
+                MenuAnterior, closeAction});
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
 
     connect(printAction, &QAction::triggered, this, &TCF_Preview7::printReport);
+    connect(MenuSalvarPdf, &QAction::triggered, this, [this] { saveWithDialog(false); });
+    connect(MenuSalvarArquivo, &QAction::triggered, this, [this] { saveWithDialog(true); });
     connect(pageAction, &QAction::triggered, NumEdit1, [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
     connect(zoomAction, &QAction::triggered, ComboBoxZoom,
             [this] { ComboBoxZoom->setFocus(Qt::ShortcutFocusReason); });
+    connect(MenuLocalizar, &QAction::triggered, EditLocalizar, [this] {
+        EditLocalizar->setFocus(Qt::ShortcutFocusReason);
+        EditLocalizar->selectAll();
+    });
+    connect(MenuProxima, &QAction::triggered, this, [this] { findNext(false); });
+    connect(MenuAnterior, &QAction::triggered, this, [this] { findNext(true); });
     connect(closeAction, &QAction::triggered, this, &QWidget::close);
 
     connect(B_Sair, &QToolButton::clicked, this, &QWidget::close);
     connect(B_Imprime, &QToolButton::clicked, this, &TCF_Preview7::printReport);
+    connect(B_Salva, &QToolButton::clicked, this, [this] { saveWithDialog(false); });
     connect(SpeedButton3, &QToolButton::clicked, ppViewer1, [this] { ppViewer1->firstPage(); });
     connect(SpeedButton4, &QToolButton::clicked, ppViewer1, [this] { ppViewer1->priorPage(); });
     connect(SpeedButton5, &QToolButton::clicked, ppViewer1, [this] { ppViewer1->nextPage(); });
     connect(SpeedButton6, &QToolButton::clicked, ppViewer1, [this] { ppViewer1->lastPage(); });
     connect(ComboBoxZoom, &QComboBox::activated, this, &TCF_Preview7::applyZoom);
+    connect(B_LocalizaAnterior, &QToolButton::clicked, this, [this] { findNext(true); });
+    connect(B_LocalizaProxima, &QToolButton::clicked, this, [this] { findNext(false); });
+    connect(EditLocalizar, &QLineEdit::textChanged, this, &TCF_Preview7::searchTyped);
+    EditLocalizar->installEventFilter(this);
 
     connect(NumEdit1, &TNumEdit::OnEnter, this, [this] {
         // Queued, so the window is drawn before a long production starts.
@@ -205,17 +310,44 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
             QMetaObject::invokeMethod(this, &TCF_Preview7::produceOnce, Qt::QueuedConnection);
     });
     connect(NumEdit1, &TNumEdit::OnExit, this, &TCF_Preview7::gotoTypedPage);
-    connect(ppViewer1, &platform::report::PageViewer::pageChanged, NumEdit1,
-            [this](int page) { NumEdit1->setValue(page); });
-    connect(ppViewer1, &platform::report::PageViewer::statusChanged, L_Status, &QLabel::setText);
+    connect(ppViewer1, &PageViewer::pageChanged, NumEdit1, [this](int page) {
+        NumEdit1->setValue(page);
+        ListMiniaturas->setCurrentPage(page);
+    });
+    connect(ppViewer1, &PageViewer::statusChanged, L_Status, &QLabel::setText);
+    // Queued: the view paints the pages that came before the outline, the
+    // thumbnails and the search take them in.
+    connect(ppViewer1, &PageViewer::pagesAdded, this, &TCF_Preview7::pagesAdded, Qt::QueuedConnection);
+    connect(ppViewer1, &PageViewer::documentReset, this, &TCF_Preview7::documentReset);
+    connect(ppViewer1, &PageViewer::zoomChanged, this, &TCF_Preview7::showZoomOfView);
+    connect(TreeEstrutura, &platform::report::OutlineView::placeChosen, ppViewer1,
+            [this](int page, const QRectF& place) {
+                ppViewer1->showPlace(page, place, PageViewer::Placement::Top);
+            });
+    connect(ListMiniaturas, &platform::report::ThumbnailView::pageChosen, ppViewer1, [this](int page) {
+        ppViewer1->gotoPage(page);
+        ppViewer1->scrollToTop();
+    });
     NumEdit1->installEventFilter(this);
 
     setTabOrder(NumEdit1, ComboBoxZoom);
+    setTabOrder(ComboBoxZoom, EditLocalizar);
+    setTabOrder(EditLocalizar, PageControlNavegacao);
+    updateSaving();
 }
+
+TCF_Preview7::~TCF_Preview7() = default;
 
 void TCF_Preview7::Execute(platform::report::Report& report)
 {
     ppViewer1->setReport(&report);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+void TCF_Preview7::ExecuteDocument(std::shared_ptr<platform::report::Document> document)
+{
+    ppViewer1->setDocument(std::move(document));
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }
@@ -262,6 +394,7 @@ void TCF_Preview7::produceOnce()
     // the box gets the focus back from the error box.
     Executed = true;
     runHandler([this] { ppViewer1->produce(); });
+    updateSaving();
 }
 
 void TCF_Preview7::gotoTypedPage()
@@ -283,15 +416,188 @@ void TCF_Preview7::applyZoom(int item)
     NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
+// The wheel zoomed the view: the list shows the percentage it went to.
+void TCF_Preview7::showZoomOfView()
+{
+    const int item = ComboBoxZoom->findText(QStringLiteral("%1%").arg(ppViewer1->zoomPercentage()));
+    if (item >= 0)
+        ComboBoxZoom->setCurrentIndex(item);
+}
+
 void TCF_Preview7::printReport()
 {
-    // Printing runs the report again: not while the view is still producing it.
-    if (ppViewer1->report() && !ppViewer1->isProducing())
+    // The pages shown go to the printer: not while they are still being made.
+    if ((ppViewer1->report() || ppViewer1->isProduced()) && !ppViewer1->isProducing())
         runHandler([this] { ppViewer1->print(); });
+}
+
+void TCF_Preview7::updateSaving()
+{
+    const bool ready = ppViewer1->isProduced() && ppViewer1->pageCount() > 0;
+    B_Salva->setEnabled(ready);
+    MenuSalvarPdf->setEnabled(ready);
+    MenuSalvarArquivo->setEnabled(ready);
+}
+
+QString TCF_Preview7::defaultSaveName(bool archive) const
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    QDir().mkpath(folder);
+    const platform::report::Document* doc = ppViewer1->document();
+    const QString name = doc && !doc->name.isEmpty() ? doc->name : QStringLiteral("Report");
+    return QDir(folder).filePath(name + u'.' + (archive ? platform::report::archiveSuffix() : QStringLiteral("pdf")));
+}
+
+void TCF_Preview7::SaveTo(const QString& fileName)
+{
+    const platform::report::Document* doc = ppViewer1->document();
+    if (!doc || !ppViewer1->isProduced())
+        throw Error(QStringLiteral("O relatório ainda não foi gerado por inteiro."));
+    const BusyCursor busy;
+    if (QFileInfo(fileName).suffix().compare(platform::report::archiveSuffix(), Qt::CaseInsensitive) == 0)
+        platform::report::writeArchive(*doc, fileName);
+    else
+        platform::report::writePdf(*doc, fileName);
+    L_Status->setText(QStringLiteral("Relatório salvo em %1").arg(QDir::toNativeSeparators(fileName)));
+}
+
+void TCF_Preview7::saveWithDialog(bool archive)
+{
+    if (!ppViewer1->isProduced() || ppViewer1->isProducing())
+        return;
+    const QString pdfFilter = QStringLiteral("PDF (*.pdf)");
+    const QString archiveFilter =
+        QStringLiteral("Arquivo do relatório (*.%1)").arg(platform::report::archiveSuffix());
+    QFileDialog dialog(this, QStringLiteral("Salvar o relatório"));
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({pdfFilter, archiveFilter});
+    const QString start = defaultSaveName(archive);
+    dialog.setDirectory(QFileInfo(start).absolutePath());
+    dialog.selectFile(QFileInfo(start).fileName());
+    dialog.selectNameFilter(archive ? archiveFilter : pdfFilter);
+    dialog.setDefaultSuffix(archive ? platform::report::archiveSuffix() : QStringLiteral("pdf"));
+    // Another type chosen: the name follows it.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        const QString suffix = filter == archiveFilter ? platform::report::archiveSuffix() : QStringLiteral("pdf");
+        dialog.setDefaultSuffix(suffix);
+        dialog.selectFile(QFileInfo(defaultSaveName(suffix != QLatin1String("pdf"))).fileName());
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    runHandler([&] { SaveTo(fileName); });
+}
+
+void TCF_Preview7::pagesAdded(int count)
+{
+    const platform::report::Document* doc = ppViewer1->document();
+    if (!doc)
+        return;
+    TreeEstrutura->addPages(*doc, count);
+    ListMiniaturas->setPageCount(count);
+    if (m_search->scan(*doc)) {
+        ppViewer1->updateHighlights();
+        if (m_searchPending && m_search->current() < 0) {
+            m_searchPending = false;
+            m_search->setCurrent(m_search->firstFrom(m_searchFromPage));
+            showCurrentHit();
+        }
+    }
+    showSearchCount();
+    updateSaving();
+}
+
+void TCF_Preview7::documentReset()
+{
+    TreeEstrutura->clearOutline();
+    ListMiniaturas->setDocument(ppViewer1->sharedDocument());
+    m_search->reset();
+    m_searchPending = !m_search->query().trimmed().isEmpty();
+    m_searchFromPage = 0;
+    showSearchCount();
+    updateSaving();
+}
+
+void TCF_Preview7::searchTyped()
+{
+    m_search->setQuery(EditLocalizar->text());
+    m_searchFromPage = std::max(0, ppViewer1->absolutePageNo() - 1);
+    m_searchPending = false;
+    if (const platform::report::Document* doc = ppViewer1->document())
+        m_search->scan(*doc);
+    if (!m_search->query().trimmed().isEmpty()) {
+        m_search->setCurrent(m_search->firstFrom(m_searchFromPage));
+        // None yet while pages are still coming: the first to come is shown.
+        m_searchPending = m_search->current() < 0 && ppViewer1->isProducing();
+        showCurrentHit();
+    }
+    ppViewer1->updateHighlights();
+    showSearchCount();
+}
+
+void TCF_Preview7::findNext(bool backward)
+{
+    if (m_search->query().trimmed().isEmpty()) {
+        EditLocalizar->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    const int count = int(m_search->hits().size());
+    if (count == 0)
+        return;
+    int at = m_search->current();
+    if (at < 0)
+        at = m_search->firstFrom(std::max(0, ppViewer1->absolutePageNo() - 1)) - (backward ? 1 : 0);
+    else
+        at += backward ? -1 : 1;
+    m_search->setCurrent((at + count) % count);
+    m_searchPending = false;
+    showCurrentHit();
+    ppViewer1->updateHighlights();
+    showSearchCount();
+}
+
+void TCF_Preview7::showCurrentHit()
+{
+    const platform::report::Document* doc = ppViewer1->document();
+    const int current = m_search->current();
+    if (!doc || current < 0)
+        return;
+    const platform::report::SearchHit& hit = m_search->hits()[size_t(current)];
+    ppViewer1->showPlace(hit.page + 1, m_search->hitRect(*doc, hit));
+}
+
+void TCF_Preview7::showSearchCount()
+{
+    const int count = int(m_search->hits().size());
+    QString text;
+    if (!m_search->query().trimmed().isEmpty()) {
+        if (count > 0)
+            text = QStringLiteral("%1 de %2").arg(m_search->current() + 1).arg(count);
+        else if (ppViewer1->isProducing())
+            text = QStringLiteral("procurando ...");
+        else
+            text = QStringLiteral("nenhuma ocorrência");
+        if (count > 0 && m_search->current() < 0)
+            text = QStringLiteral("%1 ocorrências").arg(count);
+    }
+    L_Localizar->setText(text);
+    B_LocalizaAnterior->setEnabled(count > 0);
+    B_LocalizaProxima->setEnabled(count > 0);
 }
 
 bool TCF_Preview7::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == EditLocalizar && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            findNext(key->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+    }
     if (watched == NumEdit1) {
         if (event->type() == QEvent::ShortcutOverride) {
             // The window's shortcuts win over the box's own editing keys (Ctrl+Z).
@@ -308,7 +614,6 @@ bool TCF_Preview7::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
-
 // Keys of the page-number box that move the view. True when the box must not
 // see the key as well.
 bool TCF_Preview7::pageNumberKey(QKeyEvent* key)
@@ -359,6 +664,17 @@ bool TCF_Preview7::pageNumberKey(QKeyEvent* key)
     default: break;
     }
     return false;
+}
+
+void PreviewArchive(const QString& fileName, QWidget* owner)
+{
+    auto document = std::make_shared<platform::report::Document>();
+    {
+        const BusyCursor busy;
+        *document = platform::report::readArchive(fileName);
+    }
+    TCF_Preview7 preview(owner);
+    preview.ExecuteDocument(std::move(document));
 }
 
 } // namespace r08::forms

@@ -2,15 +2,25 @@
 
 #include <QDialog>
 
+#include <memory>
+
+class QAction;
 class QComboBox;
-class QLabel;
-class QMenu;
-class QToolButton;
 class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
 
 namespace r08::platform::report {
+class OutlineView;
 class PageViewer;
 class Report;
+class TextSearch;
+class ThumbnailView;
+struct Document;
 } // namespace r08::platform::report
 
 namespace r08::forms {
@@ -18,22 +28,27 @@ namespace r08::forms {
 class TNumEdit;
 
 // On-screen preview of a report: maximised modal window with page navigation,
-// zoom and printing. The report is produced once per showing, when the
-// page-number box first takes the focus.
+// zoom, printing, saving (PDF or report archive), an outline and thumbnails
+// of the pages beside them and a text search. The report is produced once
+// per showing, when the page-number box first takes the focus.
 class TCF_Preview7 : public QDialog {
     Q_OBJECT
 public:
     explicit TCF_Preview7(QWidget* parent = nullptr);
+    ~TCF_Preview7() override;
 
     // Binds the view to the report and shows the window modally; returns when
     // it closes. The report must outlive the window.
     void Execute(platform::report::Report& report);
+    // Shows pages made earlier (a report archive) modally; nothing is produced.
+    void ExecuteDocument(std::shared_ptr<platform::report::Document> document);
 
     // The report has been produced into the view since the window was shown.
     bool Executed = false;
 
     QToolButton* B_Sair = nullptr;
     QToolButton* B_Imprime = nullptr;
+    QToolButton* B_Salva = nullptr;
     QGroupBox* GroupBoxPaginacao = nullptr;
     QToolButton* SpeedButton3 = nullptr;
     QToolButton* SpeedButton4 = nullptr;
@@ -42,9 +57,33 @@ public:
     QToolButton* SpeedButton6 = nullptr;
     QGroupBox* GroupBoxZoom = nullptr;
     QComboBox* ComboBoxZoom = nullptr;
+    QGroupBox* GroupBoxLocalizar = nullptr;
+    QLineEdit* EditLocalizar = nullptr;
+    QToolButton* B_LocalizaAnterior = nullptr;
+    QToolButton* B_LocalizaProxima = nullptr;
+    QLabel* L_Localizar = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QTabWidget* PageControlNavegacao = nullptr;
+    platform::report::OutlineView* TreeEstrutura = nullptr;
+    platform::report::ThumbnailView* ListMiniaturas = nullptr;
     platform::report::PageViewer* ppViewer1 = nullptr;
     QLabel* L_Status = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    QAction* MenuSalvarPdf = nullptr;
+    QAction* MenuSalvarArquivo = nullptr;
+    QAction* MenuLocalizar = nullptr;
+    QAction* MenuProxima = nullptr;
+    QAction* MenuAnterior = nullptr;
+
+    // The text search over the pages shown.
+    platform::report::TextSearch& search() const { return *m_search; }
+
+    // Writes the pages shown to a file: a report archive when its suffix is
+    // that of archives, a PDF otherwise. Throws r08::Error.
+    void SaveTo(const QString& fileName);
+    // Where the save dialog starts: the document's name, as a PDF or an
+    // archive, in the user's documents folder (made when missing).
+    QString defaultSaveName(bool archive) const;
 
     void done(int result) override;
 
@@ -56,10 +95,27 @@ private:
     void produceOnce();
     void gotoTypedPage();
     void applyZoom(int item);
+    void showZoomOfView();
     bool pageNumberKey(QKeyEvent* key);
     void printReport();
+    void saveWithDialog(bool archive);
+    void pagesAdded(int count);
+    void documentReset();
+    void updateSaving();
+    void searchTyped();
+    void findNext(bool backward);
+    void showCurrentHit();
+    void showSearchCount();
 
+    std::unique_ptr<platform::report::TextSearch> m_search;
     bool m_centred = false;
+    // A search is waiting for its first hit (pages still coming).
+    bool m_searchPending = false;
+    int m_searchFromPage = 0;
 };
+
+// Shows a saved report archive in a preview window, modally. Fails with
+// r08::Error (before any window shows) when the file cannot be read.
+void PreviewArchive(const QString& fileName, QWidget* owner = nullptr);
 
 } // namespace r08::forms

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,6 +34,8 @@ struct Module {
     R08_LibExit_fn libExit = nullptr;
     R08_LastError_fn lastError = nullptr;
     R08_Version_fn version = nullptr;
+    // Since 1.1.0; null with an older module.
+    R08_OpenArchive_fn openArchive = nullptr;
     bool exited = false;
 
     QString load(const QString& path)
@@ -47,6 +50,7 @@ struct Module {
         libExit = reinterpret_cast<R08_LibExit_fn>(library.resolve("LibExit"));
         lastError = reinterpret_cast<R08_LastError_fn>(library.resolve("R08_LastError"));
         version = reinterpret_cast<R08_Version_fn>(library.resolve("R08_Version"));
+        openArchive = reinterpret_cast<R08_OpenArchive_fn>(library.resolve("R08_OpenArchive"));
         if (!dbSync || !setEmpresa || !showV6 || !showV8 || !libExit || !lastError || !version)
             return QStringLiteral("%1 does not export the R08 entry points.").arg(path);
         return {};
@@ -104,9 +108,12 @@ int main(int argc, char** argv)
     QCommandLineOption openOption(QStringLiteral("open"), QStringLiteral("Open report version 6 or 8 at once."),
                                   QStringLiteral("version"));
     QCommandLineOption modalOption(QStringLiteral("modal"), QStringLiteral("Open it modally."));
+    QCommandLineOption archiveOption(QStringLiteral("open-archive"),
+                                     QStringLiteral("Show a saved report archive (*.r08) at once; no database needed."),
+                                     QStringLiteral("file"));
     QCommandLineOption versionOption(QStringLiteral("version"),
                                      QStringLiteral("Print the versions of the host and of the module it loads."));
-    parser.addOptions({settingsOption, libraryOption, openOption, modalOption, versionOption});
+    parser.addOptions({settingsOption, libraryOption, openOption, modalOption, archiveOption, versionOption});
     parser.process(app);
 
     Module module;
@@ -151,7 +158,8 @@ int main(int argc, char** argv)
     auto* v6Modeless = new QPushButton(QStringLiteral("Versão 6"));
     auto* v8Modal = new QPushButton(QStringLiteral("Versão 8 (modal)"));
     auto* v8Modeless = new QPushButton(QStringLiteral("Versão 8"));
-    for (auto* b : {v6Modal, v6Modeless, v8Modal, v8Modeless})
+    auto* archiveButton = new QPushButton(QStringLiteral("Abrir arquivo do relatório ..."));
+    for (auto* b : {v6Modal, v6Modeless, v8Modal, v8Modeless, archiveButton})
         reports->addWidget(b);
     layout->addWidget(reportBox);
     auto* status = new QLabel(QStringLiteral("Desconectado."));
@@ -189,12 +197,31 @@ int main(int argc, char** argv)
     QObject::connect(v6Modeless, &QPushButton::clicked, [&] { module.showV6(0, 0); after(QStringLiteral("Pronto.")); });
     QObject::connect(v8Modal, &QPushButton::clicked, [&] { module.showV8(0, 1); after(QStringLiteral("Pronto.")); });
     QObject::connect(v8Modeless, &QPushButton::clicked, [&] { module.showV8(0, 0); after(QStringLiteral("Pronto.")); });
+    const auto showArchive = [&](const QString& fileName) {
+        if (!module.openArchive) {
+            status->setText(QStringLiteral("Este módulo (%1) não abre arquivos do relatório.").arg(module.version()));
+            return;
+        }
+        module.openArchive(fileName.toUtf8().constData());
+        after(QStringLiteral("Pronto."));
+    };
+    QObject::connect(archiveButton, &QPushButton::clicked, [&] {
+        const QString fileName = QFileDialog::getOpenFileName(&window, QStringLiteral("Abrir arquivo do relatório"),
+                                                              QString(),
+                                                              QStringLiteral("Arquivo do relatório (*.r08)"));
+        if (!fileName.isEmpty())
+            showArchive(fileName);
+    });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { module.finish(); });
 
     window.show();
 
     if (!settingsEdit->text().isEmpty())
         QTimer::singleShot(0, connectButton, &QPushButton::click);
+    if (parser.isSet(archiveOption)) {
+        const QString fileName = parser.value(archiveOption);
+        QTimer::singleShot(0, &window, [&, fileName] { showArchive(fileName); });
+    }
     if (parser.isSet(openOption)) {
         const bool modal = parser.isSet(modalOption);
         const QString version = parser.value(openOption);

@@ -70,6 +70,11 @@ R08_EXPORT void R08_CALL LibExit(void)
     entryPoint([] { r08::module::LibExit(); });
 }
 
+R08_EXPORT void R08_CALL R08_OpenArchive(const char* fileName)
+{
+    entryPoint([fileName] { r08::module::OpenArchive(fileName ? QString::fromUtf8(fileName) : QString()); });
+}
+
 R08_EXPORT const char* R08_CALL R08_LastError(void)
 {
     return failed ? lastError.c_str() : nullptr;

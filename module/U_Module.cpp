@@ -1,6 +1,8 @@
 #include "module/U_Module.h"
 
+#include "forms/Language.h"
 #include "forms/MessageBox.h"
+#include "forms/U_Preview7.h"
 #include "module/ConnectionSettings.h"
 #include "platform/server/EmbeddedServer.h"
 #include "platform/Error.h"
@@ -60,6 +62,7 @@ void ensureStarted()
     if (state == State::Finished)
         throw Error(QStringLiteral("O módulo já foi finalizado (LibExit)."));
     ensureApplication();
+    forms::usePortuguese();
     platform::server::install();
     session::Global_Library = new session::TGlobal_Library();
     search::F_PesquisaGlobal7 = new search::TF_PesquisaGlobal7();
@@ -137,6 +140,14 @@ void OpenMapeamento(int version, bool modal)
             reference = nullptr;
     });
     ShowReportForm(window, modal);
+}
+
+void OpenArchive(const QString& fileName)
+{
+    ensureStarted();
+    if (fileName.trimmed().isEmpty())
+        throw Error(QStringLiteral("Informe o arquivo do relatório a abrir."));
+    forms::PreviewArchive(fileName, nullptr);
 }
 
 void LibExit()

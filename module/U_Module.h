@@ -19,6 +19,7 @@ extern QDialog* F_RMapeamentoCamaraResfriamentoV8;
 namespace module {
 
 // Start-up: the application object (the host's QApplication, or one of the
+// module's own), the Portuguese language (pt_BR locale, Qt's translations),
 // module's own when the host has none), the session object, both search windows
 // and the short date format. Runs once, at the first entry point call; after
 // LibExit it refuses with an error.
@@ -32,6 +33,8 @@ platform::data::Connection& connection();
 void DBSyncXE(const QString& settingsText);
 void SetEmpresa(double codigo_empresa);
 void OpenMapeamento(int version, bool modal);
+// A saved report archive in the preview window, modally; no connection needed.
+void OpenArchive(const QString& fileName);
 void LibExit();
 
 // Shows a request window: modal windows only when the server and local clocks

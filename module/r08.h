@@ -44,12 +44,19 @@ R08_EXPORT const char* R08_CALL R08_LastError(void);
    at any time: it starts nothing and leaves R08_LastError as it was. */
 R08_EXPORT const char* R08_CALL R08_Version(void);
 
+/* Shows a report saved as an archive (a *.r08 file, written by the preview
+   window or by "r08 export --archive") in the preview window, modally; needs
+   no database connection. A file that cannot be read as an archive shows the
+   error box and leaves its message for R08_LastError. Since 1.1.0. */
+R08_EXPORT void R08_CALL R08_OpenArchive(const char* fileName);
+
 typedef void (R08_CALL *R08_DBSyncXE_fn)(int32_t, int32_t, const char*);
 typedef void (R08_CALL *R08_SetEmpresa_fn)(double);
 typedef void (R08_CALL *R08_ShowReport_fn)(int32_t, uint8_t);
 typedef void (R08_CALL *R08_LibExit_fn)(void);
 typedef const char* (R08_CALL *R08_LastError_fn)(void);
 typedef const char* (R08_CALL *R08_Version_fn)(void);
+typedef void (R08_CALL *R08_OpenArchive_fn)(const char*);
 
 #ifdef __cplusplus
 }

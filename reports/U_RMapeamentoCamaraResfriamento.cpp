@@ -1,9 +1,11 @@
 #include "reports/U_RMapeamentoCamaraResfriamento.h"
 
+#include "forms/BusyCursor.h"
 #include "forms/MessageBox.h"
 #include "forms/U_Preview7.h"
 #include "platform/Error.h"
 #include "platform/ScopeGuard.h"
+#include "platform/data/Connection.h"
 #include "platform/report/PrintJob.h"
 #include "search/C_PesquisaGlobal7Report.h"
 
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QToolButton>
 
 namespace r08::reports {
@@ -100,43 +103,6 @@ void LookupComboBox::hidePopup()
         Qt::QueuedConnection);
 }
 
-DateEdit::DateEdit(QWidget* parent)
-    : QDateEdit(parent)
-{
-    // The earliest date stands for "no date" and shows blank.
-    setMinimumDate(QDate(1899, 12, 30));
-    setSpecialValueText(QStringLiteral(" "));
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    setCalendarPopup(true);
-}
-
-void DateEdit::keyPressEvent(QKeyEvent* event)
-{
-    // Delete or Backspace over the whole date empties the box.
-    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
-        && lineEdit()->selectedText() == lineEdit()->text()) {
-        clearDate();
-        event->accept();
-        return;
-    }
-    QDateEdit::keyPressEvent(event);
-}
-
-bool DateEdit::hasDate() const
-{
-    return date() != minimumDate();
-}
-
-QDate DateEdit::dateOrNull() const
-{
-    return hasDate() ? date() : QDate();
-}
-
-void DateEdit::clearDate()
-{
-    setDate(minimumDate());
-}
-
 MapeamentoWindow::MapeamentoWindow(std::unique_ptr<MapeamentoRun> run,
                                                                    search::TF_PesquisaGlobal7Report* pickList, QWidget* owner)
     : forms::TCF_Print_Form7(owner)
@@ -151,7 +117,7 @@ MapeamentoWindow::MapeamentoWindow(std::unique_ptr<MapeamentoRun> run,
     DBLookupComboBoxLinha->setObjectName(QStringLiteral("DBLookupComboBoxLinha"));
     DBLookupComboBoxLinha->setGeometry(115, 74, 353, 21);
     Label2 = caption(this, "Label2", QStringLiteral("Data do Abate"), 104);
-    cxDateEditDataAbate = new DateEdit(this);
+    cxDateEditDataAbate = new forms::DateEdit(this);
     cxDateEditDataAbate->setObjectName(QStringLiteral("cxDateEditDataAbate"));
     cxDateEditDataAbate->setGeometry(115, 100, 105, 21);
 
@@ -250,16 +216,82 @@ void MapeamentoWindow::showEvent(QShowEvent* event)
 
 void MapeamentoWindow::FormShow(QObject*)
 {
+    const forms::BusyCursor busy;
     cxDateEditDataAbate->setDate(QDate::currentDate());
     m_run->start();
-    const QSignalBlocker block(DBLookupComboBoxLinha);
-    DBLookupComboBoxLinha->clear();
-    const platform::data::ClientDataSet& lines = m_run->lines();
-    const int id = lines.fieldIndex(QStringLiteral("ID_LINHA_PRODUCAO"));
-    const int description = lines.fieldIndex(QStringLiteral("DESCRICAO"));
-    for (int row = 0; row < lines.recordCount(); ++row)
-        DBLookupComboBoxLinha->addItem(platform::data::valueText(lines.value(row, description)), lines.value(row, id));
-    DBLookupComboBoxLinha->setCurrentIndex(lines.isEmpty() ? -1 : 0);
+    {
+        const QSignalBlocker block(DBLookupComboBoxLinha);
+        DBLookupComboBoxLinha->clear();
+        const platform::data::ClientDataSet& lines = m_run->lines();
+        const int id = lines.fieldIndex(QStringLiteral("ID_LINHA_PRODUCAO"));
+        const int description = lines.fieldIndex(QStringLiteral("DESCRICAO"));
+        for (int row = 0; row < lines.recordCount(); ++row)
+            DBLookupComboBoxLinha->addItem(platform::data::valueText(lines.value(row, description)),
+                                           lines.value(row, id));
+        DBLookupComboBoxLinha->setCurrentIndex(lines.isEmpty() ? -1 : 0);
+    }
+    restoreChoices();
+}
+
+QString MapeamentoWindow::choicesGroup() const
+{
+    // One user's choices are not another's: the database user names them.
+    QString user = m_run->connection().userName().trimmed().toUpper();
+    user.replace(u'/', u'_').replace(u'\\', u'_');
+    return QStringLiteral("Mapeamento/V%1/%2").arg(version()).arg(user.isEmpty() ? QStringLiteral("_") : user);
+}
+
+namespace {
+
+// The user's own settings of the module (the platform's settings store).
+std::unique_ptr<QSettings> userSettings()
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("R08"),
+                                       QStringLiteral("r08"));
+}
+
+} // namespace
+
+void MapeamentoWindow::rememberChoices() const
+{
+    const auto stored = userSettings();
+    QSettings& settings = *stored;
+    settings.beginGroup(choicesGroup());
+    settings.setValue(QStringLiteral("Linha"), lineKey());
+    settings.setValue(QStringLiteral("DataAbate"), cxDateEditDataAbate->date().toString(Qt::ISODate));
+    settings.setValue(QStringLiteral("Destinos"), edtDestinos->toPlainText());
+    settings.setValue(QStringLiteral("Lotes"), edtLote->toPlainText());
+    settings.setValue(QStringLiteral("Camaras"), edtCamara->toPlainText());
+    settings.setValue(QStringLiteral("ExibirConformePara"), chkExibirConformePara->isChecked());
+    settings.setValue(QStringLiteral("ExibirAssinaturas"), chkExibirAssinatura->isChecked());
+}
+
+void MapeamentoWindow::restoreChoices()
+{
+    const auto stored = userSettings();
+    QSettings& settings = *stored;
+    settings.beginGroup(choicesGroup());
+    if (settings.childKeys().isEmpty())
+        return;
+    const QVariant line = settings.value(QStringLiteral("Linha"));
+    if (const int row = line.isValid() ? m_run->lineRow(line.toDouble()) : -1; row > 0) {
+        const QSignalBlocker block(DBLookupComboBoxLinha);
+        DBLookupComboBoxLinha->setCurrentIndex(row);
+        m_run->startOnLine(row);
+    }
+    const QDate date = QDate::fromString(settings.value(QStringLiteral("DataAbate")).toString(), Qt::ISODate);
+    const bool recent = date.isValid() && date.daysTo(QDate::currentDate()) <= 7;
+    if (recent) {
+        cxDateEditDataAbate->setDate(date);
+        edtLote->setPlainText(settings.value(QStringLiteral("Lotes")).toString());
+    }
+    edtDestinos->setPlainText(settings.value(QStringLiteral("Destinos")).toString());
+    edtCamara->setPlainText(settings.value(QStringLiteral("Camaras")).toString());
+    chkExibirConformePara->setChecked(settings.value(QStringLiteral("ExibirConformePara"), true).toBool());
+    chkExibirAssinatura->setChecked(settings.value(QStringLiteral("ExibirAssinaturas"), false).toBool());
+    edtDestinosExit(edtDestinos);
+    edtLoteExit(edtLote);
+    edtCamaraExit(edtCamara);
 }
 
 void MapeamentoWindow::DBLookupComboBoxLinhaCloseUp(QObject*)
@@ -316,13 +348,22 @@ void MapeamentoWindow::edtCamaraKeyDown(QObject*, int key, Qt::KeyboardModifiers
         btnCamaraClick(btnCamara);
 }
 
-void MapeamentoWindow::pick(QPlainTextEdit* memo, int key, const QString& sql)
+void MapeamentoWindow::pick(QPlainTextEdit* memo, int key, const QString& sql, const QString& emptyListHint)
 {
-    m_run->stagePick(key, memo->toPlainText().split(QLatin1Char('\n')));
+    {
+        const forms::BusyCursor busy;
+        m_run->stagePick(key, memo->toPlainText().split(QLatin1Char('\n')));
+    }
     if (!m_pickList)
         throw Error(QStringLiteral("A janela de pesquisa não está disponível."));
+    // Each pick starts with a search of its own, and says why it has no rows.
     m_pickList->parametrosPesquisa.Sql = sql;
     m_pickList->parametrosPesquisa.utilizaMultiplasSelecao = true;
+    m_pickList->parametrosPesquisa.limparPesquisa = true;
+    m_pickList->parametrosPesquisa.mensagemListaVazia =
+        countedLines(memo).isEmpty()
+            ? emptyListHint
+            : emptyListHint + QStringLiteral(" Os códigos que já estão na lista não aparecem aqui.");
     const std::optional<QStringList> chosen = m_pickList->Open();
     if (!chosen)
         return;
@@ -339,12 +380,16 @@ void MapeamentoWindow::pick(QPlainTextEdit* memo, int key, const QString& sql)
 
 void MapeamentoWindow::b_pesquisaDestinoClick(QObject*)
 {
-    pick(edtDestinos, 3, m_run->destinationPickSql());
+    pick(edtDestinos, 3, m_run->destinationPickSql(), QStringLiteral("Nenhum destino de abate cadastrado."));
 }
 
 void MapeamentoWindow::btnCamaraClick(QObject*)
 {
-    pick(edtCamara, 1, m_run->chamberPickSql(cxDateEditDataAbate->dateOrNull()));
+    const QDate date = cxDateEditDataAbate->dateOrNull();
+    pick(edtCamara, 1, m_run->chamberPickSql(date),
+         date.isValid() ? QStringLiteral("Nenhuma câmara da empresa desta linha foi aberta em %1.")
+                              .arg(date.toString(QStringLiteral("dd/MM/yyyy")))
+                        : QStringLiteral("Informe a Data do Abate para ver as câmaras abertas nela."));
 }
 
 void MapeamentoWindow::btnLoteClick(QObject*)
@@ -354,12 +399,27 @@ void MapeamentoWindow::btnLoteClick(QObject*)
                            QStringLiteral("Atenção! Informe a Data do Abate antes de informar o Lote. "));
         return;
     }
-    pick(edtLote, 4, m_run->lotPickSql(cxDateEditDataAbate->dateOrNull()));
+    const QDate date = cxDateEditDataAbate->dateOrNull();
+    pick(edtLote, 4, m_run->lotPickSql(date),
+         QStringLiteral("Nenhum lote da empresa desta linha foi abatido em %1.")
+             .arg(date.toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
 void MapeamentoWindow::B_VisualizaClick(QObject* sender)
 {
     forms::TCF_Print_Form7::B_VisualizaClick(sender);
+    // Without a date there is nothing to look for: the user is asked for it.
+    if (!cxDateEditDataAbate->hasDate()) {
+        forms::showMessage(forms::MessageKind::Warning,
+                           cxDateEditDataAbate->holdsInvalidText()
+                               ? QStringLiteral("Atenção! \"%1\" não é uma Data do Abate válida. ")
+                                     .arg(cxDateEditDataAbate->text().trimmed())
+                               : QStringLiteral("Atenção! Informe a Data do Abate. "));
+        cxDateEditDataAbate->setFocus();
+        cxDateEditDataAbate->selectAll();
+        return;
+    }
+    rememberChoices();
     if (!prepareRun())
         return;
     // The pages read the state of the database the run began with, until finish().
@@ -389,7 +449,11 @@ MapeamentoRequest MapeamentoWindow::request() const
 
 bool MapeamentoWindow::prepareRun()
 {
-    const bool found = m_run->prepare(request());
+    bool found = false;
+    {
+        const forms::BusyCursor busy;
+        found = m_run->prepare(request());
+    }
     if (!found)
         forms::showMessage(forms::MessageKind::Information, MapeamentoRun::kNothingFound);
     return found;

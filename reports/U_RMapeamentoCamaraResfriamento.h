@@ -1,10 +1,10 @@
 #pragma once
 
 #include "forms/C_Print_Form7.h"
+#include "forms/DateEdit.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_Run.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 
 #include <memory>
 
@@ -30,19 +30,6 @@ signals:
     void closeUp();
 };
 
-// A date box that may also hold no date (shown blank).
-class DateEdit : public QDateEdit {
-    Q_OBJECT
-public:
-    explicit DateEdit(QWidget* parent = nullptr);
-    bool hasDate() const;
-    QDate dateOrNull() const; // null QDate when empty
-    void clearDate();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-};
-
 // The request window of report R08, shared by versions 6 and 8: line, date,
 // destination, lot and chamber lists, two display options; preview or print.
 // The report itself is the window's run; the window turns its controls into
@@ -57,7 +44,7 @@ public:
     QLabel* Label1 = nullptr;
     LookupComboBox* DBLookupComboBoxLinha = nullptr;
     QLabel* Label2 = nullptr;
-    DateEdit* cxDateEditDataAbate = nullptr;
+    forms::DateEdit* cxDateEditDataAbate = nullptr;
     QLabel* lblDestino = nullptr;
     QPlainTextEdit* edtDestinos = nullptr;
     QToolButton* b_pesquisaDestino = nullptr;
@@ -105,6 +92,16 @@ public:
     // The lines of a memo that count: those not blank after trimming.
     static QStringList countedLines(const QPlainTextEdit* memo);
 
+    // The user's last choices (line, date, lists, options), kept per database
+    // user and version in the user's settings: written at every run, read when
+    // the window shows. A date older than a week is not taken (today stands),
+    // and the lots, which belong to their date, go with it; a line the user may
+    // no longer report on is not taken either.
+    void rememberChoices() const;
+    void restoreChoices();
+    // Where they are kept, within the user's settings.
+    QString choicesGroup() const;
+
 protected:
     // The window of a version's run; picks go through `pickList`, the module's
     // multi-choice pick-list window.
@@ -115,7 +112,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void pick(QPlainTextEdit* memo, int key, const QString& sql);
+    void pick(QPlainTextEdit* memo, int key, const QString& sql, const QString& emptyListHint);
     void moveLinesCursorToSelection();
 
     std::unique_ptr<MapeamentoRun> m_run;

@@ -56,6 +56,7 @@ Group& addLotGroup(Report& list, DataPipeline* pipeline, double frameWidth)
 {
     auto& lot = list.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("SEQ_LOTE"), pipeline);
     lot.keepTogether = true;
+    lot.outline = QStringLiteral("Lote %1");
     lot.headerBand->name = QStringLiteral("ppGroupHeaderBand1");
     Band& footer = lot.footer();
     footer.name = QStringLiteral("ppGroupFooterBand1");
@@ -97,6 +98,7 @@ SubReport& addLegend(Band& band, const char* name, double top, const char* child
     const QString n = QString::fromLatin1(name);
     auto& sub = band.add<SubReport>(n, box(0, top, 284.300, 5.027));
     sub.skipWhenEmpty = true;
+    sub.outline = title;
     Report& child = sub.report();
     child.name = QString::fromLatin1(childName);
     child.pipeline = pipeline;
@@ -197,6 +199,8 @@ void MapeamentoLayout::build()
     Group& chamber = r.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("NUMERO_CAMARA"), chambers);
     chamber.newPage = true;
     chamber.reprintHeader = true;
+    chamber.outline = QStringLiteral("%1");
+    chamber.outlineField = QStringLiteral("CAMARA");
     chamber.footerBand->name = QStringLiteral("ppGroupFooterBand2");
     chamber.footerBand->visible = false;
     Band& ch = chamber.header();
@@ -260,6 +264,7 @@ void MapeamentoLayout::build()
     summary.newPage = true;
     auto& table = summary.add<SubReport>(QStringLiteral("ppSubReport5"), box(0, 3.175, 284.300, 5.027));
     table.flow = true;
+    table.outline = QStringLiteral("Resumo");
     Report& t = table.report();
     t.name = QStringLiteral("ppChildReport5");
     t.pipeline = m_summary.get();

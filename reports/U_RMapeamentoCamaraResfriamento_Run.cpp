@@ -4,6 +4,7 @@
 #include "platform/ScopeGuard.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
+#include "platform/report/Archive.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Renderer.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_Layout.h"
@@ -80,6 +81,15 @@ void MapeamentoRun::start()
 {
     m_dataSets->openLinhaProducao();
     m_dataSets->cds_LinhaProducao.first();
+    readCompanyParameters(true);
+}
+
+void MapeamentoRun::startOnLine(int row)
+{
+    auto& lines = m_dataSets->cds_LinhaProducao;
+    if (!lines.isOpen() || row <= 0 || row >= lines.recordCount())
+        return;
+    selectLineRow(row);
     readCompanyParameters(true);
 }
 
@@ -222,7 +232,8 @@ RunFilter MapeamentoRun::filter() const
     return {m_request.lineId, m_request.slaughterDate, filtrarProcedencia, filtrarLote};
 }
 
-bool MapeamentoRun::exportPdf(const MapeamentoRequest& request, const QString& fileName)
+bool MapeamentoRun::exportReport(const MapeamentoRequest& request, const QString& pdfFileName,
+                                 const QString& archiveFileName)
 {
     for (int attempt = 1;; ++attempt) {
         platform::report::Document pages;
@@ -239,8 +250,12 @@ bool MapeamentoRun::exportPdf(const MapeamentoRequest& request, const QString& f
                 continue;
             throw;
         }
-        // Every page is made and the snapshot closed: only the file remains.
-        platform::report::writePdf(pages, fileName);
+        // Every page is made and the snapshot closed: only the files remain,
+        // both from the one production.
+        if (!pdfFileName.isEmpty())
+            platform::report::writePdf(pages, pdfFileName);
+        if (!archiveFileName.isEmpty())
+            platform::report::writeArchive(pages, archiveFileName);
         return true;
     }
 }

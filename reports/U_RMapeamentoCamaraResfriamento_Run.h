@@ -37,7 +37,7 @@ struct MapeamentoRequest {
 // One report R08 of one version, apart from any window: the data sets, the
 // layout `ppRel` and the state the layout reads while it prints. The request
 // window and `r08 export` both drive it: start() once, then for every run
-// prepare(), produce `report()` on a device and finish() (or exportPdf(), which
+// prepare(), produce `report()` on a device and finish() (or exportReport(), which
 // does all three). A run reads one state of the database from its first query
 // to its last page: prepare() begins a read snapshot that finish() ends.
 class MapeamentoRun {
@@ -71,6 +71,10 @@ public:
     // current), the designed summary text (version 6) and the parameters of
     // the first line's company.
     virtual void start();
+    // After start(): line row `row` (0-based) current instead of the first
+    // one, with both parameters of its company read, as if shown on it (a
+    // remembered line). Out of range leaves the first.
+    void startOnLine(int row);
 
     // The lines the user may choose, in cds_LinhaProducao's order.
     const platform::data::ClientDataSet& lines() const { return m_dataSets->cds_LinhaProducao; }
@@ -110,10 +114,13 @@ public:
     // The line, date and filter flags of the run prepared last.
     RunFilter filter() const;
 
-    // The whole run to a PDF file: prepare, the pages and finish, once more
-    // from the start should the session change on the way; then the file,
-    // written whole or not at all. False (and no file) when nothing is found.
-    bool exportPdf(const MapeamentoRequest& request, const QString& fileName);
+    // The whole run to its files: prepare, the pages and finish, once more
+    // from the start should the session change on the way; then the PDF and
+    // the report archive (either may be left out), each written whole or not
+    // at all, from the one production. False (and no file) when nothing is
+    // found.
+    bool exportReport(const MapeamentoRequest& request, const QString& pdfFileName,
+                      const QString& archiveFileName = QString());
 
     // The lines of a memo that count: those not blank after trimming.
     static QStringList countedLines(const QStringList& memoLines);

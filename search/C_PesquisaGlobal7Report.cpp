@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -97,6 +98,21 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
         },
         cxGrid1));
     cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Rows sorted by a click on a column's title (the result's own order again
+    // at a second click).
+    cxGrid1->horizontalHeader()->setSectionsClickable(true);
+    connect(cxGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { forms::runHandler([&] { sortByColumn(column); }); });
+
+    lblListaVazia = new QLabel(cxGrid1->viewport());
+    lblListaVazia->setObjectName(QStringLiteral("lblListaVazia"));
+    lblListaVazia->setAlignment(Qt::AlignCenter);
+    lblListaVazia->setWordWrap(true);
+    lblListaVazia->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette hintPalette = lblListaVazia->palette();
+    hintPalette.setColor(QPalette::WindowText, QColor(90, 90, 90));
+    lblListaVazia->setPalette(hintPalette);
+    lblListaVazia->hide();
 
     const QStringList slotNames = {
         QStringLiteral("grdColunSelecionado"),        QStringLiteral("cxGrid1DBTableView1Column2"),
@@ -185,6 +201,9 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
     connect(btnDesmarcarTodos, &QToolButton::clicked, this, [this] { setTicks(Tick::None); });
     connect(btnInverterSelecao, &QToolButton::clicked, this, [this] { setTicks(Tick::Invert); });
     search::followGridCursor(cxGrid1, m_cdsMain);
+    for (auto signal : {&platform::data::ClientDataSet::opened, &platform::data::ClientDataSet::closed,
+                        &platform::data::ClientDataSet::rowsChanged})
+        connect(m_cdsMain, signal, this, &TF_PesquisaGlobal7Report::showEmptyHint);
 
     setTabOrder(Word_Search, cxGrid1);
     LimpaParametros();
@@ -211,9 +230,41 @@ QList<GridColumnSlot*> TF_PesquisaGlobal7Report::columnSlots() const
 void TF_PesquisaGlobal7Report::MontaSqlBase()
 {
     m_cdsMain->close();
+    m_baseRows = -1;
     m_query->setSql(baseLines(parametrosPesquisa.Sql));
     m_cdsMain->open();
+    m_baseRows = m_cdsMain->recordCount();
     refreshGrid();
+}
+
+void TF_PesquisaGlobal7Report::showEmptyHint()
+{
+    if (!m_cdsMain->isOpen() || !m_cdsMain->isEmpty()) {
+        lblListaVazia->hide();
+        return;
+    }
+    if (m_baseRows != 0)
+        lblListaVazia->setText(QStringLiteral("Nenhum registro atende à pesquisa."));
+    else if (!parametrosPesquisa.mensagemListaVazia.isEmpty())
+        lblListaVazia->setText(parametrosPesquisa.mensagemListaVazia);
+    else
+        lblListaVazia->setText(QStringLiteral("Não há registros para mostrar."));
+    lblListaVazia->setGeometry(cxGrid1->viewport()->rect().adjusted(12, 12, -12, -12));
+    lblListaVazia->show();
+}
+
+void TF_PesquisaGlobal7Report::sortByColumn(int column)
+{
+    const int field = m_model->fieldOfColumn(column);
+    if (field < 0 || !m_cdsMain->isOpen() || column == grdColunSelecionado->resultColumn)
+        return;
+    const QString name = m_cdsMain->fieldNames().at(field);
+    m_sortField = m_sortField == name ? QString() : name;
+    m_cdsMain->setIndexFieldNames(m_sortField);
+    QHeaderView* header = cxGrid1->horizontalHeader();
+    header->setSortIndicatorShown(!m_sortField.isEmpty());
+    header->setSortIndicator(column, Qt::AscendingOrder);
+    search::moveGridToCursor(cxGrid1, m_cdsMain);
 }
 
 void TF_PesquisaGlobal7Report::refreshGrid()
@@ -403,6 +454,9 @@ void TF_PesquisaGlobal7Report::applySlots()
     }
 }
 
+// Every column as wide as its content (a title, a code, a producer's name);
+// with three columns or fewer the last one also takes what is left of the
+// grid's width.
 void TF_PesquisaGlobal7Report::sizeColumns(int shownNames)
 {
     QHeaderView* header = cxGrid1->horizontalHeader();
@@ -412,13 +466,29 @@ void TF_PesquisaGlobal7Report::sizeColumns(int shownNames)
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (c == check || cxGrid1->isColumnHidden(c))
             continue;
-        header->setSectionResizeMode(c, m_columnsToContent ? QHeaderView::Interactive : QHeaderView::Stretch);
-        if (m_columnsToContent)
-            cxGrid1->resizeColumnToContents(c);
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        cxGrid1->resizeColumnToContents(c);
     }
     const int first = cxGrid1DBTableView1Column2->resultColumn;
-    if (m_columnsToContent && first >= 0 && header->sectionSize(first) < 50)
+    if (first >= 0 && header->sectionSize(first) < 50)
         header->resizeSection(first, 50);
+    fillGridWidth();
+}
+
+void TF_PesquisaGlobal7Report::fillGridWidth()
+{
+    if (m_columnsToContent || !m_model)
+        return;
+    int used = 0;
+    int last = -1;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!cxGrid1->isColumnHidden(c)) {
+            used += cxGrid1->columnWidth(c);
+            last = c;
+        }
+    const int spare = cxGrid1->viewport()->width() - used;
+    if (last >= 0 && last != grdColunSelecionado->resultColumn && spare > 0)
+        cxGrid1->setColumnWidth(last, cxGrid1->columnWidth(last) + spare);
 }
 
 std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
@@ -444,11 +514,19 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
     for (GridColumnSlot* s : columnSlots())
         s->resultColumn = -1;
     m_shownNames = 0;
+    if (p.limparPesquisa)
+        Word_Search->clear();
+    m_sortField.clear();
+    m_cdsMain->setIndexFieldNames(QString());
+    cxGrid1->horizontalHeader()->setSortIndicatorShown(false);
     m_query = std::make_unique<platform::data::Query>(session::mainConnection());
     m_cdsMain->setProvider(m_query.get());
     m_model->setCheckField(QString());
     m_model->setColumns({}); // titles come from this request's result
-    MontaSqlBase();
+    {
+        search::WaitCursor wait;
+        MontaSqlBase();
+    }
     if (multi && m_cdsMain->fieldIndex(selField) >= 0)
         m_model->setCheckField(m_cdsMain->fieldNames().at(m_cdsMain->fieldIndex(selField)));
 
@@ -538,6 +616,10 @@ bool TF_PesquisaGlobal7Report::eventFilter(QObject* watched, QEvent* event)
     if (watched == cxGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         gridDoubleClicked();
         return true;
+    }
+    if (watched == cxGrid1->viewport() && event->type() == QEvent::Resize) {
+        fillGridWidth();
+        lblListaVazia->setGeometry(cxGrid1->viewport()->rect().adjusted(12, 12, -12, -12));
     }
     if (watched == Word_Search && search::isEnterKey(event)) {
         if (event->type() == QEvent::ShortcutOverride) {

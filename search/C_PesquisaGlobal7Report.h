@@ -16,6 +16,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QModelIndex;
@@ -40,6 +41,11 @@ struct TParametrosPesquisa {
     QString nomeCampoAtivo;
     pgStyle Style = pgWordSearch;
     bool utilizaMultiplasSelecao = false;
+    // Starts with an empty search box instead of the search of the previous use.
+    bool limparPesquisa = false;
+    // Why the list may be empty, shown in the grid when the request gives no
+    // rows at all (a search that leaves none says so itself).
+    QString mensagemListaVazia;
 };
 
 // One of the grid's predefined columns, bound to a result column by position.
@@ -125,6 +131,9 @@ public:
     // True while a search started by an activity box runs.
     bool vAtualizandoCheck = false;
 
+    // Shown over the grid while it has no rows: why.
+    QLabel* lblListaVazia = nullptr;
+
     platform::data::ClientDataSet* cdsMain() const { return m_cdsMain; }
 
     void done(int result) override;
@@ -144,6 +153,9 @@ private:
     void bindSlots();
     void applySlots();
     void sizeColumns(int shownNames);
+    void fillGridWidth();
+    void sortByColumn(int column);
+    void showEmptyHint();
     void refreshGrid();
     QStringList result() const;
     QList<GridColumnSlot*> columnSlots() const;
@@ -157,6 +169,9 @@ private:
     bool m_showing = false;
     bool m_columnsToContent = false;
     int m_shownNames = 0;
+    // Rows of the request before any search, -1 while unknown.
+    int m_baseRows = -1;
+    QString m_sortField;
     QString m_conditionValue;
     bool m_conditionNull = false;
 };

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace r08::search {
 
 QStringList operatorNames()
@@ -161,8 +163,10 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
     QFont f = b->font();
     f.setBold(true);
     b->setFont(f);
+    // Navy while it can be clicked; the style's grey when disabled.
     QPalette p = b->palette();
-    p.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    p.setColor(QPalette::Active, QPalette::ButtonText, QColor(0, 0, 128));
+    p.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0, 0, 128));
     b->setPalette(p);
     return b;
 }
@@ -214,8 +218,10 @@ SearchBar createSearchBar(QWidget* parent, int height)
     s.columns->setFixedWidth(145);
     s.operators = new QComboBox(s.panel);
     s.operators->setObjectName(QStringLiteral("ComboBox2"));
-    s.operators->setFixedWidth(81);
     s.operators->addItems(operatorNames());
+    // Wide enough for its longest operator with the style's arrow.
+    s.operators->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    s.operators->setFixedWidth(std::max(81, s.operators->sizeHint().width()));
     s.text = new QLineEdit(s.panel);
     s.text->setObjectName(QStringLiteral("Word_Search"));
     s.text->setFixedWidth(196);

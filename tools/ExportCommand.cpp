@@ -1,5 +1,5 @@
 // r08 export: the request window's report run, without a window, straight to
-// a PDF file.
+// a PDF file, a report archive, or both.
 #include "module/ConnectionSettings.h"
 #include "module/U_Module.h"
 #include "platform/Error.h"
@@ -24,8 +24,10 @@ QString usageText()
     return QStringLiteral(
         "Uso: r08 export --settings ARQUIVO --version 6|8 --line ID --date AAAA-MM-DD\n"
         "                [--destination CODIGO]... [--lot N]... [--chamber N]...\n"
-        "                [--hide-conforming-for] [--signatures] --pdf SAIDA.pdf\n\n"
-        "Gera o relatório R08 em PDF com os mesmos passos da janela de solicitação.\n"
+        "                [--hide-conforming-for] [--signatures] [--pdf SAIDA.pdf] [--archive SAIDA.r08]\n\n"
+        "Gera o relatório R08 em PDF com os mesmos passos da janela de solicitação;\n"
+        "com --archive, também (ou só) o arquivo do relatório, que a visualização\n"
+        "abre de novo sem banco de dados. Pelo menos um dos dois é pedido.\n"
         "Cada valor repetido é uma linha da lista correspondente. A senha da função\n"
         "do banco vem da configuração da instalação (R08_ROLE_PASSWORD ou r08.ini).\n"
         "Saída: 0 PDF gravado; 3 nenhum mapeamento encontrado; 1 erro; 2 uso incorreto.\n");
@@ -46,8 +48,10 @@ int exportReport(const QStringList& arguments)
     const QCommandLineOption hideConforming(QStringLiteral("hide-conforming-for"));
     const QCommandLineOption signatures(QStringLiteral("signatures"));
     const QCommandLineOption pdf(QStringLiteral("pdf"), {}, QStringLiteral("file"));
+    const QCommandLineOption archive(QStringLiteral("archive"), {}, QStringLiteral("file"));
     const QCommandLineOption help(QStringLiteral("help"));
-    parser.addOptions({settings, version, line, date, destination, lot, chamber, hideConforming, signatures, pdf, help});
+    parser.addOptions(
+        {settings, version, line, date, destination, lot, chamber, hideConforming, signatures, pdf, archive, help});
 
     const auto usageError = [](const QString& problem) {
         if (!problem.isEmpty())
@@ -64,11 +68,11 @@ int exportReport(const QStringList& arguments)
     }
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("argumento inesperado: %1").arg(parser.positionalArguments().first()));
-    for (const auto* required : {&settings, &version, &line, &date, &pdf})
+    for (const auto* required : {&settings, &version, &line, &date})
         if (!parser.isSet(*required))
             return usageError(QStringLiteral("falta --%1").arg(required->names().first()));
     // One value each: a second one would silently win over the first.
-    for (const auto* single : {&settings, &version, &line, &date, &pdf})
+    for (const auto* single : {&settings, &version, &line, &date, &pdf, &archive})
         if (parser.values(*single).size() > 1)
             return usageError(QStringLiteral("--%1 informado mais de uma vez").arg(single->names().first()));
     // An empty value is no filter to leave out: the report would cover everything.
@@ -76,6 +80,8 @@ int exportReport(const QStringList& arguments)
         for (const QString& value : parser.values(*list))
             if (value.trimmed().isEmpty())
                 return usageError(QStringLiteral("--%1 vazio").arg(list->names().first()));
+    if (!parser.isSet(pdf) && !parser.isSet(archive))
+        return usageError(QStringLiteral("falta --pdf ou --archive"));
     const int reportVersion = parser.value(version).toInt();
     if (reportVersion != 6 && reportVersion != 8)
         return usageError(QStringLiteral("--version deve ser 6 ou 8"));
@@ -90,9 +96,16 @@ int exportReport(const QStringList& arguments)
     const QString settingsText = QString::fromLocal8Bit(readSettingsFile(parser.value(settings)));
     // The target is looked at before the run: a report that cannot be written,
     // or would take the place of what it reads, is not run at all.
-    const QString output = QFileInfo(parser.value(pdf)).absoluteFilePath();
-    checkOutputFile(output, QStringList{parser.value(settings)}
-                                + databaseFiles(parseConnectionSettings(settingsText).serverName));
+    const QString output = parser.isSet(pdf) ? QFileInfo(parser.value(pdf)).absoluteFilePath() : QString();
+    const QString archiveOutput =
+        parser.isSet(archive) ? QFileInfo(parser.value(archive)).absoluteFilePath() : QString();
+    const QStringList inputs = QStringList{parser.value(settings)}
+        + databaseFiles(parseConnectionSettings(settingsText).serverName);
+    for (const QString& target : {output, archiveOutput})
+        if (!target.isEmpty())
+            checkOutputFile(target, inputs);
+    if (!output.isEmpty() && output == archiveOutput)
+        return usageError(QStringLiteral("--pdf e --archive nomeiam o mesmo arquivo"));
 
     // Nobody is there to click: whatever the module would show in a box goes
     // to standard error.
@@ -120,12 +133,14 @@ int exportReport(const QStringList& arguments)
     request.showConformePara = !parser.isSet(hideConforming);
     request.showSignatures = parser.isSet(signatures);
 
-    if (!run->exportPdf(request, output)) {
+    if (!run->exportReport(request, output, archiveOutput)) {
         err() << reports::MapeamentoRun::kNothingFound << '\n';
         err().flush();
         return kExitNoData;
     }
-    out() << output << '\n';
+    for (const QString& written : {output, archiveOutput})
+        if (!written.isEmpty())
+            out() << written << '\n';
     return kExitOk;
 }
 

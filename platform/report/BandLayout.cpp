@@ -142,8 +142,9 @@ QRectF imageRect(const Image& im, const QRectF& box)
 }
 
 // The primitives of the visible items in a band of the given height. Their
-// column is left open (-1): placing decides it.
-Placed toPrimitives(std::vector<Item>& items, double height, int record)
+// column is left open (-1): placing decides it. Block sub-reports with an
+// outline caption get a mark at `markLevel` (none when negative).
+Placed toPrimitives(std::vector<Item>& items, double height, int record, int markLevel)
 {
     Placed out;
     out.height = height;
@@ -227,6 +228,8 @@ Placed toPrimitives(std::vector<Item>& items, double height, int record)
             break;
         }
         case Element::Kind::SubReport: {
+            if (const auto& outline = static_cast<const SubReport&>(e).outline; markLevel >= 0 && !outline.isEmpty())
+                out.items.push_back(outlineMark(e.name, outline, markLevel, it.left, it.top, record));
             for (const Primitive& q : it.sub.items) {
                 out.items.push_back(q);
                 out.items.back().rect.translate(it.left, it.top);
@@ -296,6 +299,29 @@ void layoutText(TextMetrics& metrics, const TextElement& t, Item& it, QString te
 
 } // namespace
 
+Primitive outlineMark(const QString& element, const QString& caption, int level, double left, double top,
+                      int record)
+{
+    Primitive p;
+    p.kind = Primitive::Kind::Mark;
+    p.rect = QRectF(left, top, 0, 0);
+    p.element = element;
+    p.text = caption;
+    p.level = level;
+    p.record = record;
+    p.column = -1;
+    return p;
+}
+
+int Producer::outlineLevel(const Level& l) const
+{
+    int level = 0;
+    for (const Producer* outer = m_outer; outer; outer = outer->m_outer)
+        level += int(outer->m_stack.size());
+    const auto it = std::find(m_stack.begin(), m_stack.end(), &l);
+    return level + int(it == m_stack.end() ? m_stack.size() : it - m_stack.begin());
+}
+
 QString Producer::textOf(const TextElement& t, const Level& l) const
 {
     switch (t.kind()) {
@@ -364,10 +390,26 @@ Placed Producer::layoutBand(Band& band, Level& l, double width, const Element* s
 
     placeVertically(items, shifts);
     const double height = anchorAndMeasure(items, band);
-    Placed out = toPrimitives(items, height, l.pipe ? l.pos : -1);
-    out.canBreak = band.canBreak;
-    out.keepWithLastRow = band.keepWithLastRow;
-    return out;
+    // Reprinted headers add nothing to the outline: their group started earlier.
+    const int record = l.pipe ? l.pos : -1;
+    const int markLevel = l.reprinting ? -1 : outlineLevel(l);
+    Placed placed = toPrimitives(items, height, record, markLevel);
+    if (band.kind == Band::Kind::GroupHeader && markLevel >= 0) {
+        const auto& groups = l.report.groups;
+        for (size_t k = 0; k < groups.size(); ++k) {
+            const Group& g = *groups[k];
+            if (g.headerBand.get() != &band || g.outline.isEmpty())
+                continue;
+            DataPipeline* pipe = g.pipeline ? g.pipeline : l.pipe;
+            const QString field = g.outlineField.isEmpty() ? g.breakField : g.outlineField;
+            const QString value = pipe ? formatValue(pipe->value(field), QString(), false) : QString();
+            placed.items.insert(placed.items.begin(),
+                                outlineMark(g.name, g.outline.arg(value), markLevel + int(k), 0, 0, record));
+        }
+    }
+    placed.canBreak = band.canBreak;
+    placed.keepWithLastRow = band.keepWithLastRow;
+    return placed;
 }
 
 } // namespace r08::platform::report::engine

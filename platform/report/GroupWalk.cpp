@@ -245,6 +245,9 @@ Task Producer::printFlowBand(Band& b, Level& l)
     Placed prefix = layoutBand(b, l, l.columnWidth, &s);
     prefix.height = toMm(s.box.top);
     prefix.breaks.clear();
+    if (!s.outline.isEmpty() && !l.reprinting)
+        prefix.items.push_back(outlineMark(s.name, s.outline, outlineLevel(l), toMm(s.box.left), toMm(s.box.top),
+                                           l.pipe ? l.pos : -1));
     co_await place(prefix, l);
     if (!printsNothing(s)) {
         Level child(*s.child, &l);

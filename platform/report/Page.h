@@ -13,8 +13,10 @@
 namespace r08::platform::report {
 
 // One thing drawn on a page; lengths in millimetres from the page's top-left.
+// A Mark draws nothing: it is where a group or a sub-report that has an outline
+// caption starts (element: the group or sub-report, text: the caption).
 struct Primitive {
-    enum class Kind { Text, Rect, Line, Image };
+    enum class Kind { Text, Rect, Line, Image, Mark };
     Kind kind = Kind::Text;
     // Text: cut at the edges of rect when drawn; set when the text does not
     // fit its box.
@@ -35,6 +37,8 @@ struct Primitive {
     QString element;
     int record = -1;
     int column = 0;
+    // Mark: how deep its outline node nests (0 outermost).
+    int level = 0;
 };
 
 struct Page {

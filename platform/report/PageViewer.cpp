@@ -6,17 +6,20 @@
 #include "platform/report/Renderer.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace r08::platform::report {
 
 struct PageViewer::Private {
     Report* report = nullptr;
     std::shared_ptr<Document> doc;
-    int page = 0;  // 0-based, the page shown
+    int page = 0;  // 0-based, the current page
     ZoomMode mode = PageWidth;
     int percent = 100;
     QColor background = QColor(0x80, 0x80, 0x80);
@@ -26,10 +29,26 @@ struct PageViewer::Private {
     bool producing = false;
     bool cancel = false;
     bool produced = false;
-    QImage cache;
-    int cachePage = -1;
-    double cacheScale = 0;
+    // Moving the view on purpose (navigation): the current page stays.
+    bool navigating = false;
+    // Page images at the current scale; a few pages' worth of memory.
+    QCache<int, QImage> images{160 * 1024 * 1024};
+    double imageScale = 0;
+    HighlightProvider highlights;
+    int wheelRemainder = 0;
 };
+
+namespace {
+
+// Sets a flag for as long as it lives.
+struct Flag {
+    explicit Flag(bool& flag) : flag(flag), was(flag) { flag = true; }
+    ~Flag() { flag = was; }
+    bool& flag;
+    bool was;
+};
+
+} // namespace
 
 PageViewer::PageViewer(QWidget* parent) : QAbstractScrollArea(parent), d(new Private)
 {
@@ -46,16 +65,37 @@ void PageViewer::setReport(Report* report)
     // A production under way ends at its next page; its pages are dropped.
     d->cancel = true;
     d->report = report;
-    d->doc.reset();
+    resetDocument(nullptr);
+}
+
+void PageViewer::setDocument(std::shared_ptr<Document> document)
+{
+    d->cancel = true;
+    d->report = nullptr;
+    resetDocument(std::move(document));
+    d->produced = d->doc && d->doc->complete;
+    updateScrollBars();
+    scrollToTop();
+    if (pageCount() > 0) {
+        emit pagesAdded(pageCount());
+        emit pageChanged(absolutePageNo());
+    }
+}
+
+void PageViewer::resetDocument(std::shared_ptr<Document> document)
+{
+    d->doc = std::move(document);
     d->produced = false;
     d->page = 0;
-    d->cachePage = -1;
+    d->images.clear();
+    emit documentReset();
     updateScrollBars();
     viewport()->update();
 }
 
 Report* PageViewer::report() const { return d->report; }
 const Document* PageViewer::document() const { return d->doc.get(); }
+std::shared_ptr<Document> PageViewer::sharedDocument() const { return d->doc; }
 bool PageViewer::isProducing() const { return d->producing; }
 bool PageViewer::isProduced() const { return d->produced; }
 void PageViewer::cancelProduction() { d->cancel = true; }
@@ -74,30 +114,35 @@ bool PageViewer::produce()
         return false;
     d->producing = true;
     d->cancel = false;
-    d->produced = false;
     // Held here as well: unbinding the report while this runs drops the pages
     // from the view, not from under the production.
     const auto doc = std::make_shared<Document>();
-    d->doc = doc;
-    d->page = 0;
-    d->cachePage = -1;
+    resetDocument(doc);
     setStatus(this, d->status, tr("Gerando o relatório..."));
     QApplication::setOverrideCursor(Qt::BusyCursor);
     QElapsedTimer tick;
     tick.start();
+    int announced = 0;
+    // What came since the last look: the view's size, and the news for those
+    // who build on the pages (outline, thumbnails, search).
+    const auto announce = [&] {
+        if (d->doc != doc || int(doc->pages.size()) == announced)
+            return;
+        announced = int(doc->pages.size());
+        updateScrollBars();
+        viewport()->update();
+        emit pagesAdded(announced);
+    };
     bool done = false;
     try {
         Production production(*d->report, *doc);
         int pages = 0;
         while (!d->cancel && production.nextPage()) {
             ++pages;
-            if (pages == 1) {
-                updateScrollBars();
-                viewport()->update();
-            }
             // Show the first page at once, then progress a few times a second.
             if (pages == 1 || tick.elapsed() > 150) {
                 tick.restart();
+                announce();
                 setStatus(this, d->status, tr("Gerando página %1...").arg(pages));
                 QApplication::processEvents(QEventLoop::AllEvents, 50);
             }
@@ -107,8 +152,7 @@ bool PageViewer::produce()
         QApplication::restoreOverrideCursor();
         d->producing = false;
         setStatus(this, d->status, tr("Erro ao gerar o relatório."));
-        updateScrollBars();
-        viewport()->update();
+        announce();
         throw;
     }
     QApplication::restoreOverrideCursor();
@@ -116,9 +160,7 @@ bool PageViewer::produce()
     if (d->doc != doc)
         return false;
     d->produced = done;
-    updateScrollBars();
-    scrollToTop();
-    viewport()->update();
+    announce();
     emit pageChanged(absolutePageNo());
     if (done)
         setStatus(this, d->status, tr("Página %1 de %2").arg(absolutePageNo()).arg(pageCount()));
@@ -137,9 +179,12 @@ void PageViewer::gotoPage(int absolutePageNo)
         return;
     const int target = std::clamp(absolutePageNo, 1, count) - 1;
     const bool changed = target != d->page;
-    d->page = target;
-    updateScrollBars();
-    viewport()->update();
+    {
+        const Flag navigating(d->navigating);
+        const int within = verticalScrollBar()->value() - topValue(d->page);
+        d->page = target;
+        setVerticalValue(topValue(target) + std::max(0, within));
+    }
     // Always notify: a caller that asked for a page outside the report learns
     // which page is shown.
     emit pageChanged(d->page + 1);
@@ -152,10 +197,48 @@ void PageViewer::priorPage() { gotoPage(absolutePageNo() - 1); }
 void PageViewer::nextPage() { gotoPage(absolutePageNo() + 1); }
 void PageViewer::lastPage() { gotoPage(pageCount()); }
 
+void PageViewer::showPlace(int absolutePageNo, const QRectF& placeMm, Placement placement)
+{
+    const int count = pageCount();
+    if (count == 0)
+        return;
+    const int index = std::clamp(absolutePageNo, 1, count) - 1;
+    const double s = scale();
+    const int margin = 40;
+    {
+        const Flag navigating(d->navigating);
+        d->page = index;
+        const int top = topValue(index) + d->deadSpace + int(placeMm.top() * s);
+        const int bottom = topValue(index) + d->deadSpace + int(std::ceil(placeMm.bottom() * s));
+        QScrollBar* v = verticalScrollBar();
+        const int height = viewport()->height();
+        if (placement == Placement::Top)
+            setVerticalValue(top - std::min(margin, d->deadSpace + int(placeMm.top() * s)));
+        else if (top - margin < v->value() || bottom + margin > v->value() + height)
+            setVerticalValue(bottom - top + 2 * margin > height ? top - margin : top - height / 3);
+        const QRect page = pageRect(index);
+        const int left = page.left() + int(placeMm.left() * s);
+        const int right = page.left() + int(std::ceil(placeMm.right() * s));
+        QScrollBar* h = horizontalScrollBar();
+        if (left < margin)
+            h->setValue(h->value() + left - margin);
+        else if (right > viewport()->width() - margin)
+            h->setValue(h->value() + std::min(left - margin, right - viewport()->width() + margin));
+    }
+    viewport()->update();
+    emit pageChanged(d->page + 1);
+    setStatus(this, d->status, tr("Página %1 de %2").arg(d->page + 1).arg(count));
+}
+
 void PageViewer::setZoomMode(ZoomMode mode)
 {
+    // The place within the current page stays in view.
+    const int slot = std::max(1, slotHeight());
+    const double within = double(verticalScrollBar()->value() - topValue(d->page)) / slot;
     d->mode = mode;
     updateScrollBars();
+    const Flag navigating(d->navigating);
+    setVerticalValue(topValue(d->page) + int(within * slotHeight()));
     viewport()->update();
 }
 PageViewer::ZoomMode PageViewer::zoomMode() const { return d->mode; }
@@ -163,10 +246,11 @@ PageViewer::ZoomMode PageViewer::zoomMode() const { return d->mode; }
 void PageViewer::setZoomPercentage(int percent)
 {
     d->percent = std::clamp(percent, 1, 1000);
-    updateScrollBars();
-    viewport()->update();
+    setZoomMode(d->mode);
 }
 int PageViewer::zoomPercentage() const { return d->percent; }
+
+QList<int> PageViewer::zoomSteps() { return {10, 25, 50, 75, 100, 150}; }
 
 double PageViewer::scale() const
 {
@@ -184,8 +268,44 @@ double PageViewer::scale() const
     return d->percent / 100.0 * logicalDpiX() / 25.4;
 }
 
+void PageViewer::zoomBy(int wheelSteps, const QPoint& at)
+{
+    const double dotsPerMm = logicalDpiX() / 25.4;
+    const int current = int(std::lround(scale() / dotsPerMm * 100));
+    const QList<int> steps = zoomSteps();
+    int next = current;
+    for (int n = 0; n < std::abs(wheelSteps); ++n) {
+        if (wheelSteps > 0) {
+            const auto it = std::find_if(steps.begin(), steps.end(), [&](int s) { return s > next; });
+            next = it == steps.end() ? next : *it;
+        } else {
+            const auto it = std::find_if(steps.rbegin(), steps.rend(), [&](int s) { return s < next; });
+            next = it == steps.rend() ? next : *it;
+        }
+    }
+    if (next == current && d->mode == Percentage)
+        return;
+    // The point under the mouse stays under it.
+    const QPoint content(at.x() + horizontalScrollBar()->value(), at.y() + verticalScrollBar()->value());
+    const double before = scale();
+    d->percent = next;
+    d->mode = Percentage;
+    updateScrollBars();
+    const double ratio = scale() / before;
+    {
+        const Flag navigating(d->navigating);
+        verticalScrollBar()->setValue(int(content.y() * ratio) - at.y());
+        horizontalScrollBar()->setValue(int(content.x() * ratio) - at.x());
+    }
+    followScroll();
+    viewport()->update();
+    emit zoomChanged();
+}
+
 bool PageViewer::print()
 {
+    if (d->doc && d->produced && pageCount() > 0)
+        return printPages(*d->doc, this);
     if (!d->report)
         return false;
     return printReport(*d->report, this);
@@ -202,25 +322,83 @@ void PageViewer::scrollRight(int steps)
 {
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() + steps * horizontalScrollBar()->singleStep());
 }
-void PageViewer::scrollToTop() { verticalScrollBar()->setValue(verticalScrollBar()->minimum()); }
-void PageViewer::scrollToBottom() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
-bool PageViewer::atTop() const { return verticalScrollBar()->value() <= verticalScrollBar()->minimum(); }
-bool PageViewer::atBottom() const { return verticalScrollBar()->value() >= verticalScrollBar()->maximum(); }
+void PageViewer::scrollToTop()
+{
+    const Flag navigating(d->navigating);
+    setVerticalValue(topValue(d->page));
+}
+void PageViewer::scrollToBottom()
+{
+    const Flag navigating(d->navigating);
+    setVerticalValue(bottomValue(d->page));
+}
+bool PageViewer::atTop() const
+{
+    return verticalScrollBar()->value() <= std::min(topValue(d->page), verticalScrollBar()->maximum());
+}
+bool PageViewer::atBottom() const
+{
+    return verticalScrollBar()->value() >= std::min(bottomValue(d->page), verticalScrollBar()->maximum());
+}
+
+void PageViewer::setHighlightProvider(HighlightProvider provider)
+{
+    d->highlights = std::move(provider);
+    viewport()->update();
+}
+
+void PageViewer::updateHighlights() { viewport()->update(); }
 
 void PageViewer::setBackgroundColor(const QColor& color) { d->background = color; viewport()->update(); }
 QColor PageViewer::backgroundColor() const { return d->background; }
-void PageViewer::setPageColor(const QColor& color) { d->paper = color; d->cachePage = -1; viewport()->update(); }
+void PageViewer::setPageColor(const QColor& color) { d->paper = color; d->images.clear(); viewport()->update(); }
 QColor PageViewer::pageColor() const { return d->paper; }
 void PageViewer::setDeadSpace(int pixels) { d->deadSpace = std::max(0, pixels); updateScrollBars(); viewport()->update(); }
 int PageViewer::deadSpace() const { return d->deadSpace; }
 QString PageViewer::statusText() const { return d->status; }
 
+// Every page takes a slot: the page and the space above it; the last one has
+// the space below it too.
+int PageViewer::slotHeight() const
+{
+    const QSizeF page = d->doc && !d->doc->pageSize.isEmpty() ? d->doc->pageSize : QSizeF(210, 297);
+    return int(std::ceil(page.height() * scale())) + d->deadSpace;
+}
+
+int PageViewer::topValue(int index) const { return index * slotHeight(); }
+
+int PageViewer::bottomValue(int index) const
+{
+    return std::max(topValue(index), topValue(index) + slotHeight() + d->deadSpace - viewport()->height());
+}
+
+void PageViewer::setVerticalValue(int value)
+{
+    verticalScrollBar()->setValue(std::clamp(value, 0, verticalScrollBar()->maximum()));
+}
+
+QRect PageViewer::pageRect(int index) const
+{
+    const QSizeF page = d->doc && !d->doc->pageSize.isEmpty() ? d->doc->pageSize : QSizeF(210, 297);
+    const double s = scale();
+    const QSize size(int(std::ceil(page.width() * s)), int(std::ceil(page.height() * s)));
+    int x = d->deadSpace - horizontalScrollBar()->value();
+    if (size.width() + 2 * d->deadSpace < viewport()->width())
+        x = (viewport()->width() - size.width()) / 2;
+    const int y = topValue(index) + d->deadSpace - verticalScrollBar()->value();
+    return QRect(QPoint(x, y), size);
+}
+
 void PageViewer::updateScrollBars()
 {
     const QSizeF page = d->doc && !d->doc->pageSize.isEmpty() ? d->doc->pageSize : QSizeF(210, 297);
     const double s = scale();
-    const QSize content(int(page.width() * s) + 2 * d->deadSpace, int(page.height() * s) + 2 * d->deadSpace);
+    const int pages = std::max(1, pageCount());
+    // At page width the page fills the width exactly: no scroll bar for a
+    // pixel of rounding.
+    const QSize content(int(page.width() * s) + 2 * d->deadSpace, pages * slotHeight() + d->deadSpace);
     const QSize view = viewport()->size();
+    const Flag navigating(d->navigating);
     verticalScrollBar()->setRange(0, std::max(0, content.height() - view.height()));
     verticalScrollBar()->setPageStep(view.height());
     horizontalScrollBar()->setRange(0, std::max(0, content.width() - view.width()));
@@ -231,32 +409,101 @@ void PageViewer::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), d->background);
-    if (!d->doc || d->page >= pageCount())
+    const int count = pageCount();
+    if (count == 0)
         return;
     const double s = scale();
-    if (d->cachePage != d->page || d->cacheScale != s || d->cache.isNull()) {
-        d->cache = pageImage(*d->doc, d->page, s, d->paper);
-        d->cachePage = d->page;
-        d->cacheScale = s;
+    if (s != d->imageScale) {
+        d->images.clear();
+        d->imageScale = s;
     }
-    const int x0 = d->deadSpace - horizontalScrollBar()->value();
-    int x = x0;
-    if (d->cache.width() + 2 * d->deadSpace < viewport()->width())
-        x = (viewport()->width() - d->cache.width()) / 2;
-    painter.drawImage(QPoint(x, d->deadSpace - verticalScrollBar()->value()), d->cache);
+    const int slot = std::max(1, slotHeight());
+    const int value = verticalScrollBar()->value();
+    const int first = std::clamp(value / slot - 1, 0, count - 1);
+    const int last = std::clamp((value + viewport()->height()) / slot, 0, count - 1);
+    for (int i = first; i <= last; ++i) {
+        const QRect place = pageRect(i);
+        if (!place.intersects(viewport()->rect()))
+            continue;
+        QImage* image = d->images.object(i);
+        if (!image) {
+            image = new QImage(pageImage(*d->doc, i, s, d->paper));
+            d->images.insert(i, image, int(std::min<qsizetype>(image->sizeInBytes(), INT_MAX)));
+        }
+        painter.drawImage(place.topLeft(), *image);
+        if (!d->highlights)
+            continue;
+        for (const Highlight& h : d->highlights(i)) {
+            const QRectF r(place.left() + h.rect.left() * s, place.top() + h.rect.top() * s, h.rect.width() * s,
+                           h.rect.height() * s);
+            const QColor colour = h.current ? QColor(255, 140, 0) : QColor(255, 230, 0);
+            painter.fillRect(r.adjusted(-1, -1, 1, 1), QColor(colour.red(), colour.green(), colour.blue(), 110));
+            if (h.current)
+                painter.setPen(QPen(colour.darker(130), 1.5));
+            else
+                painter.setPen(Qt::NoPen);
+            painter.drawRect(r.adjusted(-1, -1, 1, 1));
+        }
+    }
 }
 
 void PageViewer::resizeEvent(QResizeEvent* event)
 {
+    const int slot = std::max(1, slotHeight());
+    const double within = double(verticalScrollBar()->value() - topValue(d->page)) / slot;
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    const Flag navigating(d->navigating);
+    setVerticalValue(topValue(d->page) + int(within * slotHeight()));
 }
 
 void PageViewer::wheelEvent(QWheelEvent* event)
 {
+    if (event->modifiers() & Qt::ControlModifier) {
+        // A notch is 120; touchpads send less at a time.
+        d->wheelRemainder += event->angleDelta().y();
+        const int steps = d->wheelRemainder / 120;
+        d->wheelRemainder %= 120;
+        if (steps != 0)
+            zoomBy(steps, event->position().toPoint());
+        event->accept();
+        return;
+    }
     QAbstractScrollArea::wheelEvent(event);
 }
 
-void PageViewer::scrollContentsBy(int, int) { viewport()->update(); }
+void PageViewer::scrollContentsBy(int, int)
+{
+    if (!d->navigating)
+        followScroll();
+    viewport()->update();
+}
+
+// After the user scrolled: the current page is the one that fills most of the view.
+void PageViewer::followScroll()
+{
+    const int count = pageCount();
+    if (count == 0)
+        return;
+    const int slot = std::max(1, slotHeight());
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + viewport()->height();
+    int best = d->page;
+    int bestVisible = -1;
+    for (int i = std::max(0, top / slot - 1); i < count && i * slot < bottom; ++i) {
+        const int pageTop = i * slot + d->deadSpace;
+        const int visible = std::min(bottom, pageTop + slot - d->deadSpace) - std::max(top, pageTop);
+        if (visible > bestVisible) {
+            bestVisible = visible;
+            best = i;
+        }
+    }
+    if (best == d->page)
+        return;
+    d->page = best;
+    emit pageChanged(d->page + 1);
+    if (!d->producing)
+        setStatus(this, d->status, tr("Página %1 de %2").arg(d->page + 1).arg(count));
+}
 
 } // namespace r08::platform::report

@@ -1,6 +1,7 @@
 #include "platform/report/PrintJob.h"
 
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Renderer.h"
 
@@ -74,7 +75,8 @@ bool printDocument(const Document& document, QPrinter& printer, QWidget* parent)
     for (int c = 0; c < copies; ++c) {
         for (int i = from; i <= to; ++i) {
             if (progress) {
-                progress->setLabelText(PrintJob::tr("Imprimindo página %1 de %2...").arg(i).arg(to));
+                // Pages of the job, whatever the report numbers of the pages sent.
+                progress->setLabelText(PrintJob::tr("Imprimindo página %1 de %2...").arg(sent + 1).arg(total));
                 progress->setValue(sent);
                 QApplication::processEvents();
                 if (progress->wasCanceled()) {
@@ -94,20 +96,34 @@ bool printDocument(const Document& document, QPrinter& printer, QWidget* parent)
     return painter.end();
 }
 
+namespace {
+
+bool askForPrinter(QPrinter& printer, int lastPage, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setMinMax(1, lastPage);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
 bool printReport(Report& report, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, report);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setMinMax(1, 9999);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!askForPrinter(printer, 9999, parent))
         return false;
     Document doc;
     QProgressDialog progress(PrintJob::tr("Gerando o relatório..."), PrintJob::tr("Cancelar"), 0, 0, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
+    // Starts the clock after which the dialog shows itself.
+    progress.setValue(0);
+    // Busy until the progress shows: the first pages may take a while.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const ScopeExit restore([] { QApplication::restoreOverrideCursor(); });
     const bool done = produce(report, doc, [&](const Document&, int pages) {
         progress.setLabelText(PrintJob::tr("Gerando página %1...").arg(pages));
         QApplication::processEvents();
@@ -117,6 +133,15 @@ bool printReport(Report& report, QWidget* parent)
     if (!done)
         return false;
     return printDocument(doc, printer, parent);
+}
+
+bool printPages(const Document& document, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, document);
+    if (!askForPrinter(printer, std::max(1, int(document.pages.size())), parent))
+        return false;
+    return printDocument(document, printer, parent);
 }
 
 } // namespace r08::platform::report

@@ -22,4 +22,8 @@ void setUpPrinter(QPrinter& printer, const Report& report);
 // then the pages to the printer. Returns false when the user cancelled.
 bool printReport(Report& report, QWidget* parent = nullptr);
 
+// The print dialog first, then pages already made to the printer. Returns
+// false when the user cancelled.
+bool printPages(const Document& document, QWidget* parent = nullptr);
+
 } // namespace r08::platform::report

@@ -135,6 +135,11 @@ struct Level {
     int columns() const { return int(columnLefts.size()); }
 };
 
+// A mark of the outline of the pages (Primitive::Kind::Mark) at a place
+// relative to its band.
+Primitive outlineMark(const QString& element, const QString& caption, int level, double left, double top,
+                      int record);
+
 // Thrown when a kept-together group overflows and must start again in a fresh
 // column; caught by the walk of its level.
 struct KeepOverflow {
@@ -198,6 +203,9 @@ private:
 
     // ---- one band (BandLayout.cpp) -----------------------------------------
     QString textOf(const TextElement& t, const Level& l) const;
+    // How deep the outline nodes of a level's report nest: its place among the
+    // reports under way, also those of the producers around this one.
+    int outlineLevel(const Level& l) const;
     Placed layoutBand(Band& band, Level& l, double width, const Element* skip = nullptr);
 
     Document& m_doc;

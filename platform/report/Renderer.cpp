@@ -105,6 +105,8 @@ void Renderer::draw(QPainter& painter, int index, double pixelsPerMm) const
         case Primitive::Kind::Image:
             painter.drawImage(r, p.image);
             break;
+        case Primitive::Kind::Mark:
+            break;
         }
     }
     painter.restore();

@@ -191,6 +191,9 @@ public:
     Report& report() { return *child; }
 
     std::unique_ptr<Report> child;
+    // Caption of its node in the outline of the pages, where it starts; empty:
+    // no node.
+    QString outline;
     // Continues over pages in the page flow (may hold newspaper columns); when
     // false it is laid out as one block that moves to the next page when it does
     // not fit, and is split only when taller than a page.
@@ -256,6 +259,11 @@ public:
     // Moved whole to the next column or page when it does not fit, unless it
     // is taller than a whole column.
     bool keepTogether = false;
+    // Caption of the node each start of the group adds to the outline of the
+    // pages; "%1" takes the value of outlineField (the break field when empty).
+    // Empty: no node.
+    QString outline;
+    QString outlineField;
     std::unique_ptr<Band> headerBand;
     std::unique_ptr<Band> footerBand;
 };

@@ -34,11 +34,17 @@ set(window_files
   "reports/ReportWindows.h"
   "reports/ReportWindows.cpp"
 )
-# The widget side of the report engine: the viewer and the print and export
-# dialogs.
+# The widget side of the report engine: the viewer with its outline,
+# thumbnails and text search, and the print and export dialogs.
 set(engine_widget_files
   "platform/report/PageViewer.h"
   "platform/report/PageViewer.cpp"
+  "platform/report/OutlineView.h"
+  "platform/report/OutlineView.cpp"
+  "platform/report/ThumbnailView.h"
+  "platform/report/ThumbnailView.cpp"
+  "platform/report/TextSearch.h"
+  "platform/report/TextSearch.cpp"
   "platform/report/PrintJob.h"
   "platform/report/PrintJob.cpp"
 )

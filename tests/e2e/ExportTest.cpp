@@ -1,5 +1,7 @@
 // The export command end to end: a real process, a real database file, a real
 // PDF read back with pdftotext.
+#include "platform/report/Archive.h"
+#include "platform/report/Page.h"
 #include "tests/e2e/ExportSupport.h"
 #include "tests/support/MapeamentoScenario.h"
 #include "tests/support/QtPrinters.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -315,6 +318,39 @@ TEST_F(Export, TwoExportsToOneTargetLeaveOneWholeReportAndOthersFilesAlone)
         EXPECT_EQ(QDir(dir.path()).entryList({"r08.pdf*"}, QDir::Files | QDir::Hidden),
                   (QStringList{"r08.pdf", "r08.pdf.part"}));
     }
+}
+
+// --archive writes the report archive, alone or beside the PDF, from one
+// production: the same pages in both.
+TEST_F(Export, WritesTheArchiveAloneOrBesideThePdf)
+{
+    const QString archive = dir.filePath("mapa.r08");
+    const QString pdf = dir.filePath("mapa.pdf");
+    const Outcome both = exportPdf(6, {"--archive", archive}, pdf);
+    ASSERT_EQ(both.exitCode, 0) << both.err.toStdString();
+    EXPECT_EQ(both.out.split('\n', Qt::SkipEmptyParts), (QStringList{pdf, archive}));
+    const r08::platform::report::Document pages = r08::platform::report::readArchive(archive);
+    EXPECT_TRUE(pages.complete);
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(pages.pages.size()))));
+    bool chamber = false;
+    for (const auto& page : pages.pages)
+        chamber |= page.find("ppDBText20") && page.find("ppDBText20")->text == QString("2 - Câmara 2");
+    EXPECT_TRUE(chamber);
+
+    const QString alone = dir.filePath("so.r08");
+    const Outcome only = r08({"export", "--settings", dir.filePath("settings.txt"), "--version", "8", "--line", "10",
+                              "--date", "2026-03-02", "--archive", alone});
+    ASSERT_EQ(only.exitCode, 0) << only.err.toStdString();
+    EXPECT_GE(r08::platform::report::readArchive(alone).pages.size(), 2u);
+
+    const Outcome neither = r08({"export", "--settings", dir.filePath("settings.txt"), "--version", "8", "--line",
+                                 "10", "--date", "2026-03-02"});
+    EXPECT_EQ(neither.exitCode, 2);
+    EXPECT_TRUE(neither.err.contains("falta --pdf ou --archive")) << neither.err.toStdString();
 }
 
 } // namespace

@@ -1,15 +1,30 @@
+#include "forms/Language.h"
 #include "forms/MessageBox.h"
 #include "forms/NumEdit.h"
 #include "forms/U_Preview7.h"
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
+#include "platform/report/Archive.h"
 #include "platform/report/MemoryPipeline.h"
+#include "platform/report/OutlineView.h"
+#include "platform/report/Page.h"
 #include "platform/report/PageViewer.h"
 #include "platform/report/Report.h"
+#include "platform/report/TextSearch.h"
 #include "tests/forms/FormTestSupport.h"
 #include "tests/support/MessageRecorder.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -69,9 +84,13 @@ bool runPreview(TCF_Preview7& preview, Report& report, const std::function<void(
     return closedByItself;
 }
 
+// All pages there, and taken in by the outline, the thumbnails and the search.
 bool waitProduced(TCF_Preview7& preview)
 {
-    return QTest::qWaitFor([&] { return preview.Executed && preview.ppViewer1->isProduced(); }, 10000);
+    const bool produced =
+        QTest::qWaitFor([&] { return preview.Executed && preview.ppViewer1->isProduced(); }, 10000);
+    QCoreApplication::processEvents();
+    return produced;
 }
 
 void chooseZoom(TCF_Preview7& preview, const QString& item)
@@ -266,4 +285,222 @@ TEST(Preview, EscWhileProducingStopsTheProduction)
     EXPECT_FALSE(view->isProducing());
     EXPECT_FALSE(view->isProduced());
     EXPECT_LT(view->pageCount(), 3000 / 29);
+}
+
+namespace {
+
+// The file dialog of a save, as the user fills it in: checks where it starts,
+// types a name (or keeps the one offered) and presses Enter.
+void answerSaveDialog(const std::function<void(QFileDialog&)>& check, const QString& typedName = QString())
+{
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog) << "no file dialog";
+        check(*dialog);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        if (!typedName.isEmpty()) {
+            name->selectAll();
+            QTest::keyClicks(name, typedName);
+        }
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+}
+
+QString pdfInfo(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+// Ctrl+F, a text, then Enter, F3 and Shift+F3 step from hit to hit across the
+// pages; the count says where the user stands.
+TEST(Preview, FindsATextAndStepsThroughItsHitsAcrossPages)
+{
+    SampleReport sample;
+    TCF_Preview7 preview;
+    PageViewer* view = preview.ppViewer1;
+    runPreview(preview, sample.report, [&] {
+        ASSERT_TRUE(waitProduced(preview));
+        QTest::keyClick(preview.NumEdit1, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(preview.EditLocalizar->hasFocus());
+        // "Linha 1", "Linha 10" to "Linha 19", "Linha 100" to "Linha 150".
+        QTest::keyClicks(preview.EditLocalizar, QStringLiteral("LINHA 1"));
+        EXPECT_EQ(preview.L_Localizar->text(), QStringLiteral("1 de 62"));
+        EXPECT_EQ(view->absolutePageNo(), 1);
+        const auto& hits = preview.search().hits();
+        ASSERT_EQ(hits.size(), 62u);
+        QTest::keyClick(preview.EditLocalizar, Qt::Key_Return);
+        EXPECT_EQ(preview.L_Localizar->text(), QStringLiteral("2 de 62"));
+        // On to the first hit of a later page: the view follows.
+        int steps = 1;
+        while (hits[size_t(preview.search().current())].page == 0 && steps < 62) {
+            QTest::keyClick(preview.EditLocalizar, Qt::Key_F3);
+            ++steps;
+        }
+        const int page = hits[size_t(preview.search().current())].page + 1;
+        EXPECT_GT(page, 1);
+        EXPECT_EQ(view->absolutePageNo(), page);
+        EXPECT_EQ(preview.NumEdit1->Value(), page);
+        EXPECT_EQ(preview.L_Localizar->text(), QStringLiteral("%1 de 62").arg(steps + 1));
+        QTest::keyClick(preview.EditLocalizar, Qt::Key_F3, Qt::ShiftModifier);
+        EXPECT_EQ(preview.L_Localizar->text(), QStringLiteral("%1 de 62").arg(steps));
+        EXPECT_EQ(view->absolutePageNo(), hits[size_t(preview.search().current())].page + 1);
+        // Shift+Enter goes back too; before the first comes the last.
+        preview.search().setCurrent(0);
+        QTest::keyClick(preview.EditLocalizar, Qt::Key_Return, Qt::ShiftModifier);
+        EXPECT_EQ(preview.L_Localizar->text(), QStringLiteral("62 de 62"));
+        EXPECT_EQ(view->absolutePageNo(), hits.back().page + 1);
+
+        // The current hit is marked on the page: orange where the text stands.
+        const QRectF hit = preview.search().hitRect(*view->document(), hits.back());
+        const QRect where = view->pageRect(hits.back().page);
+        const QPoint centre(where.left() + int(hit.center().x() * view->scale()),
+                            where.top() + int(hit.center().y() * view->scale()));
+        const QImage shown = view->viewport()->grab().toImage();
+        ASSERT_TRUE(shown.rect().contains(centre));
+        const QColor marked = shown.pixelColor(centre);
+        EXPECT_GT(marked.red(), 200);
+        EXPECT_LT(marked.blue(), 150);
+
+        QTest::keyClicks(preview.EditLocalizar, QStringLiteral("zz"));
+        EXPECT_EQ(preview.L_Localizar->text(), QStringLiteral("nenhuma ocorrência"));
+    });
+}
+
+// A search typed while the pages are still being made finds the hits of the
+// pages that come afterwards.
+TEST(Preview, FindsHitsOnPagesStillBeingProduced)
+{
+    SampleReport sample(3000);
+    TCF_Preview7 preview;
+    PageViewer* view = preview.ppViewer1;
+    bool typed = false;
+    int pagesWhenTyped = 0;
+    QObject::connect(view, &PageViewer::pagesAdded, &preview, [&](int count) {
+        if (typed)
+            return;
+        typed = true;
+        pagesWhenTyped = count;
+        preview.EditLocalizar->setText(QStringLiteral("Linha 2999"));
+    });
+    runPreview(preview, sample.report, [&] {
+        ASSERT_TRUE(waitProduced(preview));
+        EXPECT_TRUE(typed);
+        EXPECT_LT(pagesWhenTyped, view->pageCount());
+        ASSERT_EQ(preview.search().hits().size(), 1u);
+        EXPECT_EQ(preview.L_Localizar->text(), QStringLiteral("1 de 1"));
+        EXPECT_EQ(view->absolutePageNo(), view->pageCount()) << "the hit that came was shown";
+    });
+}
+
+// Save as PDF offers "Report.pdf" in the user's documents folder (made when
+// missing); the archive saved from the same window opens again in a preview
+// with the same pages, and the outline and thumbnails beside them.
+TEST(Preview, SavesAsPdfAndAsArchiveThatOpensAgain)
+{
+    QTemporaryDir home;
+    const QString documents = home.filePath(QStringLiteral("Documentos do usuário"));
+    {
+        QFile dirs(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("user-dirs.dirs")));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
+    }
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), documents);
+    ASSERT_FALSE(QDir(documents).exists());
+
+    SampleReport sample;
+    TCF_Preview7 preview;
+    PageViewer* view = preview.ppViewer1;
+    const QString archive = QDir(documents).filePath(QStringLiteral("mapa.r08"));
+    Document shown;
+    runPreview(preview, sample.report, [&] {
+        ASSERT_TRUE(waitProduced(preview));
+        ASSERT_TRUE(preview.B_Salva->isEnabled());
+        shown = *view->document();
+        answerSaveDialog([&](QFileDialog& dialog) {
+            EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(documents).absolutePath());
+            ASSERT_EQ(dialog.selectedFiles().size(), 1);
+            EXPECT_EQ(QFileInfo(dialog.selectedFiles().first()).fileName(), QStringLiteral("Report.pdf"));
+            EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("PDF (*.pdf)"));
+        });
+        QTest::mouseClick(preview.B_Salva, Qt::LeftButton);
+        const QString pdf = QDir(documents).filePath(QStringLiteral("Report.pdf"));
+        ASSERT_TRUE(QFile::exists(pdf));
+        EXPECT_TRUE(pdfInfo(pdf).contains(QStringLiteral("Pages:           %1").arg(view->pageCount())))
+            << pdfInfo(pdf).toStdString();
+        EXPECT_TRUE(preview.L_Status->text().contains(QStringLiteral("Report.pdf")));
+
+        answerSaveDialog(
+            [&](QFileDialog& dialog) {
+                EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("Arquivo do relatório (*.r08)"));
+                EXPECT_EQ(QFileInfo(dialog.selectedFiles().value(0)).fileName(), QStringLiteral("Report.r08"));
+            },
+            QStringLiteral("mapa"));
+        // Back in the preview after the first dialog.
+        QApplication::setActiveWindow(&preview);
+        QTest::keyClick(preview.NumEdit1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    });
+    ASSERT_TRUE(QFile::exists(archive)) << "the suffix of the chosen type is added";
+
+    // Opened again, without the report: the same pages, printable and searchable.
+    bool checked = false;
+    // A moment after the window opens: the outline has taken the pages in.
+    QTimer::singleShot(50, [&] {
+        auto* again = qobject_cast<TCF_Preview7*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(again);
+        // Closed however the checks end.
+        const r08::ScopeExit close([again] { again->reject(); });
+        const Document* doc = again->ppViewer1->document();
+        ASSERT_TRUE(doc);
+        EXPECT_FALSE(again->ppViewer1->report());
+        EXPECT_TRUE(again->ppViewer1->isProduced());
+        ASSERT_EQ(doc->pages.size(), shown.pages.size());
+        for (size_t p = 0; p < shown.pages.size(); ++p) {
+            ASSERT_EQ(doc->pages[p].items.size(), shown.pages[p].items.size());
+            for (size_t i = 0; i < shown.pages[p].items.size(); ++i) {
+                EXPECT_EQ(doc->pages[p].items[i].element, shown.pages[p].items[i].element);
+                EXPECT_EQ(doc->pages[p].items[i].text, shown.pages[p].items[i].text);
+                EXPECT_EQ(doc->pages[p].items[i].rect, shown.pages[p].items[i].rect);
+            }
+        }
+        ASSERT_EQ(again->TreeEstrutura->topLevelItemCount(), 1);
+        EXPECT_EQ(again->TreeEstrutura->topLevelItem(0)->childCount(), int(shown.pages.size()));
+        EXPECT_TRUE(again->B_Salva->isEnabled());
+        again->EditLocalizar->setText(QStringLiteral("Linha 150"));
+        EXPECT_EQ(again->L_Localizar->text(), QStringLiteral("1 de 1"));
+        checked = true;
+    });
+    PreviewArchive(archive);
+    EXPECT_TRUE(checked);
+
+    // A damaged archive is told, before any window shows.
+    QFile cut(archive);
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    cut.resize(cut.size() / 2);
+    cut.close();
+    try {
+        PreviewArchive(archive);
+        ADD_FAILURE() << "a cut archive was shown";
+    } catch (const r08::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("O arquivo \"%1\" está incompleto ou danificado.").arg(archive));
+    }
+}
+
+// Qt's own texts (standard buttons, the calendar) in Brazilian Portuguese,
+// whatever the machine's language.
+TEST(Language, QtsOwnTextsAreInBrazilianPortuguese)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(usePortuguese()) << "Qt's translations (qt6-translations-l10n) are not installed";
+    EXPECT_EQ(QLocale().name(), QStringLiteral("pt_BR"));
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text(), QStringLiteral("Salvar"));
+    QCalendarWidget calendar;
+    EXPECT_EQ(calendar.locale().monthName(3), QStringLiteral("março"));
 }

@@ -1,11 +1,19 @@
 // Renders sample windows of the form framework to PNG files for a look:
-//   forms_screenshots <directory>
+//   forms_screenshots <directory> [ARCHIVE.r08]...
+// Each report archive given is shown in the preview as a user finds it: the
+// outline beside the pages with a search hit marked, then the thumbnails.
+// QT_QPA_PLATFORM chooses the platform (offscreen when unset; xcb under xvfb-run).
 #include "forms/C_Print_Form7.h"
+#include "forms/Language.h"
 #include "forms/NumEdit.h"
 #include "forms/U_Preview7.h"
+#include "platform/report/Archive.h"
 #include "platform/report/MemoryPipeline.h"
+#include "platform/report/OutlineView.h"
+#include "platform/report/Page.h"
 #include "platform/report/PageViewer.h"
 #include "platform/report/Report.h"
+#include "platform/report/ThumbnailView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QFileInfo>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -80,15 +90,54 @@ void previewWindow(const QDir& dir)
     preview.Execute(report);
 }
 
+// A SISBOV number of the third page (the first text of 15 digits), to look for.
+QString sisbovOn(const r08::platform::report::Document& doc, int page)
+{
+    for (const auto& item : doc.pages[size_t(std::min<int>(page, int(doc.pages.size()) - 1))].items)
+        if (item.text.size() == 15 && std::all_of(item.text.begin(), item.text.end(), [](QChar c) { return c.isDigit(); }))
+            return item.text;
+    return QStringLiteral("Câmara");
+}
+
+void archivePreview(const QDir& dir, const QString& archive)
+{
+    auto doc = std::make_shared<r08::platform::report::Document>(r08::platform::report::readArchive(archive));
+    const QString name = QFileInfo(archive).completeBaseName();
+    const QString wanted = sisbovOn(*doc, 2);
+    TCF_Preview7 preview;
+    QTimer::singleShot(0, &preview, [&] {
+        preview.resize(1400, 900);
+        QTest::qWait(200);
+        // The second chamber in the outline, opened.
+        if (QTreeWidgetItem* chamber = preview.TreeEstrutura->topLevelItem(1)) {
+            chamber->setExpanded(true);
+            preview.TreeEstrutura->setCurrentItem(chamber);
+        }
+        QTest::keyClick(preview.NumEdit1, Qt::Key_F, Qt::ControlModifier);
+        preview.EditLocalizar->setText(wanted);
+        QTest::qWait(300);
+        preview.grab().save(dir.filePath(name + QStringLiteral("-outline-search.png")));
+        preview.PageControlNavegacao->setCurrentWidget(preview.ListMiniaturas);
+        QTest::qWait(800);
+        preview.grab().save(dir.filePath(name + QStringLiteral("-thumbnails.png")));
+        preview.close();
+    });
+    preview.ExecuteDocument(doc);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    usePortuguese();
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     printWindow(dir);
     previewWindow(dir);
+    for (int i = 2; i < argc; ++i)
+        archivePreview(dir, QString::fromLocal8Bit(argv[i]));
     return 0;
 }

@@ -36,7 +36,9 @@ int main(int argc, char** argv)
     R08_LibExit_fn libExit = (R08_LibExit_fn)dlsym(module, "LibExit");
     R08_LastError_fn lastError = (R08_LastError_fn)dlsym(module, "R08_LastError");
     R08_Version_fn version = (R08_Version_fn)dlsym(module, "R08_Version");
-    check(dbSync && setEmpresa && v6 && v8 && libExit && lastError && version, "the seven entry points are exported");
+    R08_OpenArchive_fn openArchive = (R08_OpenArchive_fn)dlsym(module, "R08_OpenArchive");
+    check(dbSync && setEmpresa && v6 && v8 && libExit && lastError && version && openArchive,
+          "the eight entry points are exported");
     if (failures)
         return 1;
     check(dlsym(module, "_ZN3r086module7LibExitEv") == NULL, "internal functions stay hidden");
@@ -48,6 +50,13 @@ int main(int argc, char** argv)
 
     setEmpresa(12.0);
     check(lastError() == NULL, "SetEmpresa");
+
+    /* The settings text is no report archive: refused with a clear message. */
+    openArchive(argv[0]);
+    check(lastError() != NULL && strstr(lastError(), "não é um arquivo de relatório R08") != NULL,
+          "R08_OpenArchive refuses a file that is no report archive and returns");
+    openArchive(NULL);
+    check(lastError() != NULL, "R08_OpenArchive refuses no file name");
 
     dbSync(-1, 42, argv[3]);
     check(lastError() != NULL && strstr(lastError(), "ORA-01017") != NULL,

@@ -1,7 +1,12 @@
 #include "forms/MessageBox.h"
+#include "forms/NumEdit.h"
 #include "forms/U_Preview7.h"
+#include "platform/Error.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Query.h"
+#include "platform/report/Archive.h"
+#include "platform/report/OutlineView.h"
+#include "platform/report/Page.h"
 #include "platform/report/PageViewer.h"
 #include "reports/U_RMapeamentoCamaraResfriamento.h"
 #include "search/C_PesquisaGlobal7Report.h"
@@ -14,6 +19,11 @@
 
 #include <QApplication>
 #include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QHeaderView>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
@@ -48,6 +58,8 @@ protected:
 
         session = std::make_unique<r08::testing::FixtureSession>(s.db);
         search::F_PesquisaGlobal7Report = new search::TF_PesquisaGlobal7Report;
+        // No choices remembered from another test.
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "R08", "r08").clear();
     }
 
     void TearDown() override
@@ -323,6 +335,350 @@ TEST_F(RequestWindow, PreviewShowsTheReportOnce)
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('\n').toStdString();
     EXPECT_FALSE(w.BotaoClicado);
     EXPECT_EQ(w.findChildren<forms::TCF_Preview7*>().size(), 0) << "the preview is released";
+}
+
+} // namespace
+
+namespace {
+
+// The date box as the user types in it: from empty, over a selection, with
+// and without the slashes; leaving it shows the date whole.
+TEST_F(RequestWindow, TheDateBoxTakesADateTypedFromAnyState)
+{
+    auto& w = open(6);
+    forms::DateEdit* box = w.cxDateEditDataAbate;
+    const int year = QDate::currentDate().year();
+    struct {
+        const char* start; // the box's text before; "*" selects it all, "" empties it
+        const char* keys;
+        const char* shown;  // after leaving the box
+        QDate date;
+    } cases[] = {
+        {"", "04032026", "04/03/2026", QDate(2026, 3, 4)},
+        {"", "04/03/2026", "04/03/2026", QDate(2026, 3, 4)},
+        {"", "4/3/2026", "04/03/2026", QDate(2026, 3, 4)},
+        {"", "040326", "04/03/2026", QDate(2026, 3, 4)},
+        {"*", "31122025", "31/12/2025", QDate(2025, 12, 31)},
+        {"*", "1.2.2026", "01/02/2026", QDate(2026, 2, 1)},
+        {"*", "15/6", "15/06/", QDate(year, 6, 15)},
+        {"*", "31022026", "31/02/2026", QDate()},
+        {"*", "", "", QDate()},
+    };
+    for (const auto& c : cases) {
+        box->setFocus();
+        if (QByteArray(c.start) == "*")
+            box->selectAll();
+        else
+            box->clear();
+        QTest::keyClicks(box, QString::fromLatin1(c.keys));
+        if (QByteArray(c.start) == "*" && QByteArray(c.keys).isEmpty())
+            QTest::keyClick(box, Qt::Key_Delete);
+        EXPECT_EQ(box->date(), c.date) << c.keys;
+        // One Tab leaves the box for the next control.
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_TRUE(w.edtDestinos->hasFocus()) << c.keys;
+        const QString shown = c.date.isValid() ? c.date.toString("dd/MM/yyyy") : QString::fromLatin1(c.shown);
+        EXPECT_EQ(box->text(), shown) << c.keys << ": the date is not lost on leaving";
+        EXPECT_EQ(box->holdsInvalidText(), !c.date.isValid() && !shown.isEmpty()) << c.keys;
+    }
+}
+
+// An empty box's calendar opens at today's month, in Portuguese; a day chosen
+// in it fills the box.
+TEST_F(RequestWindow, TheCalendarOfAnEmptyBoxOpensAtTodaysMonth)
+{
+    auto& w = open(8);
+    forms::DateEdit* box = w.cxDateEditDataAbate;
+    box->setFocus();
+    box->clearDate();
+    QTest::keyClick(box, Qt::Key_F4);
+    ASSERT_TRUE(box->calendarShown());
+    QCalendarWidget* calendar = box->calendar();
+    EXPECT_EQ(calendar->monthShown(), QDate::currentDate().month());
+    EXPECT_EQ(calendar->yearShown(), QDate::currentDate().year());
+    EXPECT_EQ(calendar->locale().monthName(12), QString("dezembro"));
+    const QDate day(QDate::currentDate().year(), QDate::currentDate().month(), 10);
+    calendar->setSelectedDate(day);
+    QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Return);
+    EXPECT_FALSE(box->calendarShown());
+    EXPECT_EQ(box->date(), day);
+}
+
+// Without a date the run asks for one, instead of finding nothing.
+TEST_F(RequestWindow, AnEmptyOrWrongDateAsksForTheDate)
+{
+    auto& w = open(6);
+    w.cxDateEditDataAbate->setFocus();
+    w.cxDateEditDataAbate->selectAll();
+    QTest::keyClick(w.cxDateEditDataAbate, Qt::Key_Delete);
+    w.B_Visualiza->click();
+    EXPECT_EQ(boxes.texts(), QStringList{"Atenção! Informe a Data do Abate. "});
+    EXPECT_FALSE(w.dataSets().cds_Relatorio.isOpen());
+    EXPECT_TRUE(w.cxDateEditDataAbate->hasFocus());
+
+    boxes.clear();
+    QTest::keyClicks(w.cxDateEditDataAbate, "30022026");
+    w.B_Imprime->click();
+    EXPECT_EQ(boxes.texts(), QStringList{"Atenção! \"30/02/2026\" não é uma Data do Abate válida. "});
+    EXPECT_FALSE(w.BotaoClicado);
+}
+
+// The last choices come back in the next window of the same version and
+// user; a week-old date gives way to today, taking its lots along; a line the
+// user may no longer choose gives way to the first.
+TEST_F(RequestWindow, RemembersTheLastChoicesPerUserAndVersion)
+{
+    {
+        auto& w = open(8);
+        w.DBLookupComboBoxLinha->setCurrentIndex(w.DBLookupComboBoxLinha->findData(20));
+        w.cxDateEditDataAbate->setDate(Scenario::kDay);
+        w.edtDestinos->setPlainText("EU\nCHI");
+        w.edtLote->setPlainText("7");
+        w.edtCamara->setPlainText("1");
+        w.chkExibirConformePara->setChecked(false);
+        w.chkExibirAssinatura->setChecked(true);
+        w.B_Visualiza->click(); // nothing found for these filters: the choices stand all the same
+        window.reset();
+    }
+    const QDate recent = QDate::currentDate().addDays(-3);
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "R08", "r08");
+        const QString group = "Mapeamento/V8/" + session::mainConnection().userName().toUpper();
+        EXPECT_EQ(settings.value(group + "/DataAbate").toString(), Scenario::kDay.toString(Qt::ISODate));
+    }
+
+    struct {
+        QDate date;
+        double line;
+        QDate shownDate;
+        double shownLine;
+        QString lots;
+    } cases[] = {
+        {Scenario::kDay, 20, QDate::currentDate(), 20, ""},  // older than a week
+        {recent, 20, recent, 20, "7"},
+        {recent, 999, recent, 10, "7"},                    // a line not offered
+    };
+    for (const auto& c : cases) {
+        {
+            QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "R08", "r08");
+            settings.beginGroup("Mapeamento/V8/" + session::mainConnection().userName().toUpper());
+            settings.setValue("DataAbate", c.date.toString(Qt::ISODate));
+            settings.setValue("Linha", c.line);
+        }
+        auto& w = open(8);
+        EXPECT_EQ(w.cxDateEditDataAbate->date(), c.shownDate);
+        EXPECT_EQ(w.lineKey(), c.shownLine);
+        // The run reads the company of the line shown: line 20 is company 2's,
+        // which does not classify the bands apart.
+        EXPECT_EQ(w.run().considerar_carcaca_A_AB, c.shownLine == 20 ? 0 : 1);
+        EXPECT_EQ(w.edtDestinos->toPlainText(), QString("EU\nCHI"));
+        EXPECT_EQ(w.lblDestinos->text(), QString());
+        EXPECT_EQ(w.edtLote->toPlainText(), c.lots);
+        EXPECT_EQ(w.txtLote->text(), c.lots.isEmpty() ? QString("<Todos>") : QString());
+        EXPECT_EQ(w.edtCamara->toPlainText(), QString("1"));
+        EXPECT_FALSE(w.chkExibirConformePara->isChecked());
+        EXPECT_TRUE(w.chkExibirAssinatura->isChecked());
+        window.reset();
+    }
+    // The other version keeps its own.
+    auto& v6 = open(6);
+    EXPECT_EQ(v6.cxDateEditDataAbate->date(), QDate::currentDate());
+    EXPECT_EQ(v6.edtDestinos->toPlainText(), QString());
+    EXPECT_TRUE(v6.chkExibirConformePara->isChecked());
+}
+
+// A search typed in one pick list stays there: the next pick opens with an
+// empty search and all its rows; an empty list says why.
+TEST_F(RequestWindow, EachPickOpensWithItsOwnSearchAndSaysWhyItIsEmpty)
+{
+    auto& w = open(6);
+    w.cxDateEditDataAbate->setDate(Scenario::kDay);
+    QString hint;
+    answerPick([&](search::TF_PesquisaGlobal7Report& list) {
+        list.Word_Search->setFocus();
+        QTest::keyClicks(list.Word_Search, "zzz");
+        QTest::keyClick(list.Word_Search, Qt::Key_Return);
+        EXPECT_EQ(list.cdsMain()->recordCount(), 0);
+        EXPECT_TRUE(list.lblListaVazia->isVisible());
+        hint = list.lblListaVazia->text();
+        return false;
+    });
+    w.b_pesquisaDestino->click();
+    EXPECT_EQ(hint, QString("Nenhum registro atende à pesquisa."));
+
+    QString search;
+    answerPick([&](search::TF_PesquisaGlobal7Report& list) {
+        search = list.Word_Search->text();
+        EXPECT_FALSE(list.lblListaVazia->isVisible());
+        return false;
+    });
+    w.btnLote->click();
+    EXPECT_EQ(search, QString());
+    EXPECT_EQ(offered, (QStringList{"1", "2"}));
+
+    // No chamber opened on the day asked for.
+    w.cxDateEditDataAbate->setDate(Scenario::kDay.addDays(1));
+    answerPick([&](search::TF_PesquisaGlobal7Report& list) {
+        EXPECT_TRUE(list.lblListaVazia->isVisible());
+        hint = list.lblListaVazia->text();
+        return false;
+    });
+    w.btnCamara->click();
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(hint, QString("Nenhuma câmara da empresa desta linha foi aberta em 03/03/2026."));
+    w.edtCamara->setPlainText("1");
+    w.cxDateEditDataAbate->clearDate();
+    answerPick([&](search::TF_PesquisaGlobal7Report& list) {
+        hint = list.lblListaVazia->text();
+        return false;
+    });
+    w.btnCamara->click();
+    EXPECT_EQ(hint, QString("Informe a Data do Abate para ver as câmaras abertas nela. Os códigos que já estão "
+                            "na lista não aparecem aqui."));
+}
+
+// The lot list: its columns as wide as their content, rows sorted by a click
+// on a column's title and back to the list's own order at a second click.
+TEST_F(RequestWindow, TheLotPickFitsItsColumnsAndSortsByTitle)
+{
+    s.companyLot(12);
+    s.companyLot(3);
+    auto& w = open(6);
+    w.cxDateEditDataAbate->setDate(Scenario::kDay);
+    QStringList sorted, restored;
+    answerPick([&](search::TF_PesquisaGlobal7Report& list) {
+        QTableView* grid = list.cxGrid1;
+        const int name = list.cdsMain()->fieldIndex("Propriedade Rural");
+        const int sequence = list.cdsMain()->fieldIndex("Sequência");
+        int longest = 0;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            longest = std::max(longest, grid->fontMetrics().horizontalAdvance(
+                                            grid->model()->index(r, name).data().toString()));
+        EXPECT_GE(grid->columnWidth(name), longest) << "the producer's name is not cut";
+        EXPECT_LE(grid->columnWidth(sequence), std::max(50, grid->horizontalHeader()->sectionSizeHint(sequence)) + 2)
+            << "the number column is not stretched";
+        const auto shown = [&] {
+            QStringList rows;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                rows << grid->model()->index(r, name).data().toString();
+            return rows;
+        };
+        const QStringList before = shown();
+        QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(grid->horizontalHeader()->sectionViewportPosition(name) + 5, 5));
+        sorted = shown();
+        QStringList expected = before;
+        expected.sort();
+        EXPECT_EQ(sorted, expected);
+        EXPECT_TRUE(grid->horizontalHeader()->isSortIndicatorShown());
+        QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(grid->horizontalHeader()->sectionViewportPosition(name) + 5, 5));
+        restored = shown();
+        EXPECT_EQ(restored, before);
+        return false;
+    });
+    w.btnLote->click();
+    EXPECT_EQ(sorted.size(), 4);
+}
+
+// Runs a preview from the window and hands the preview to `steps` once its
+// pages are all there; Esc closes it.
+void withPreview(reports::MapeamentoWindow& w, const std::function<void(forms::TCF_Preview7&)>& steps)
+{
+    QTimer poll;
+    poll.setInterval(20);
+    int polls = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<forms::TCF_Preview7*>(QApplication::activeModalWidget());
+        if (++polls > 500) {
+            if (preview)
+                preview->reject();
+            return;
+        }
+        if (!preview || !preview->ppViewer1->isProduced())
+            return;
+        poll.stop();
+        steps(*preview);
+        QTest::keyClick(preview, Qt::Key_Escape);
+    });
+    poll.start();
+    w.B_Visualiza->click();
+}
+
+// The outline of a real run: a node per chamber with its lots, the summary
+// with its legends; a click on a chamber shows that chamber's page. The pages
+// saved as an archive come back without a database, the same.
+TEST_F(RequestWindow, OutlineLeadsToTheChamberAndTheArchiveOpensWithoutTheDatabase)
+{
+    s.carcass(2, 501, 1, 2, 102, 102);
+    s.carcass(3, 500, 1, 3, 102, 102);
+    auto& w = open(6);
+    w.cxDateEditDataAbate->setDate(Scenario::kDay);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("mapa.r08");
+    platform::report::Document saved;
+    withPreview(w, [&](forms::TCF_Preview7& preview) {
+        platform::report::OutlineView* tree = preview.TreeEstrutura;
+        QStringList top;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            top << tree->topLevelItem(i)->text(0);
+        EXPECT_EQ(top, (QStringList{"1 - Câmara 1", "2 - Câmara 2", "Resumo", "Páginas"}));
+        QTreeWidgetItem* second = tree->topLevelItem(1);
+        ASSERT_EQ(second->childCount(), 2);
+        EXPECT_EQ(second->child(0)->text(0), QString("Lote 1"));
+        EXPECT_EQ(second->child(1)->text(0), QString("Lote 2"));
+        // The legends that print, under the summary (an empty one prints nothing).
+        QTreeWidgetItem* summary = tree->topLevelItem(2);
+        ASSERT_GE(summary->childCount(), 1);
+        EXPECT_EQ(summary->child(0)->text(0), QString("Legenda Habilitações"));
+
+        const platform::report::Document* doc = preview.ppViewer1->document();
+        const auto chamberPage = [&](const QString& name) {
+            for (int p = 0; p < int(doc->pages.size()); ++p)
+                if (const auto* t = doc->pages[p].find("ppDBText20"); t && t->text == name)
+                    return p + 1;
+            return 0;
+        };
+        ASSERT_EQ(chamberPage("2 - Câmara 2"), 2);
+        tree->scrollToItem(second);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(second).center());
+        EXPECT_EQ(preview.ppViewer1->absolutePageNo(), 2);
+        EXPECT_EQ(preview.NumEdit1->Value(), 2);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+        EXPECT_EQ(preview.ppViewer1->absolutePageNo(), 1);
+
+        saved = *doc;
+        preview.SaveTo(archive);
+    });
+    ASSERT_GE(saved.pages.size(), 3u);
+
+    // No window, no session, no database.
+    window.reset();
+    delete search::F_PesquisaGlobal7Report;
+    search::F_PesquisaGlobal7Report = nullptr;
+    session.reset();
+    const platform::report::Document back = platform::report::readArchive(archive);
+    ASSERT_EQ(back.pages.size(), saved.pages.size());
+    for (size_t p = 0; p < saved.pages.size(); ++p) {
+        ASSERT_EQ(back.pages[p].items.size(), saved.pages[p].items.size()) << p;
+        for (size_t i = 0; i < saved.pages[p].items.size(); ++i) {
+            EXPECT_EQ(back.pages[p].items[i].element, saved.pages[p].items[i].element);
+            EXPECT_EQ(back.pages[p].items[i].text, saved.pages[p].items[i].text);
+            EXPECT_EQ(back.pages[p].items[i].rect, saved.pages[p].items[i].rect);
+            EXPECT_EQ(back.pages[p].items[i].record, saved.pages[p].items[i].record);
+        }
+    }
+    // A foreign file is told as such.
+    QFile foreign(dir.filePath("outro.r08"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("%PDF-1.4\n");
+    foreign.close();
+    try {
+        platform::report::readArchive(foreign.fileName());
+        ADD_FAILURE() << "a PDF read as an archive";
+    } catch (const r08::Error& e) {
+        EXPECT_EQ(e.message(), QString("O arquivo \"%1\" não é um arquivo de relatório R08.").arg(foreign.fileName()));
+    }
 }
 
 } // namespace

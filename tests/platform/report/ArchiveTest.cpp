@@ -1,0 +1,202 @@
+#include "ReportFixtures.h"
+
+#include "platform/report/Renderer.h"
+
+#include "platform/Error.h"
+#include "platform/report/Archive.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace r08::platform::report;
+using namespace r08::testing;
+
+namespace {
+
+// Two chambers (the second over several pages), with a logo on every page.
+std::unique_ptr<Document> sampleDocument()
+{
+    ChamberReport r({{12, 30}, {60, 70, 40}}, 2);
+    r.chamberGroup->outline = QStringLiteral("%1");
+    r.chamberGroup->outlineField = QStringLiteral("NAME");
+    r.lotGroup->outline = QStringLiteral("Lote %1");
+    QImage logo(40, 20, QImage::Format_ARGB32);
+    logo.fill(Qt::darkGreen);
+    r.report.band(Band::Kind::PageHeader)->add<Image>(QStringLiteral("logo"), Box{mm(200), 0, mm(20), mm(10)}).image =
+        logo;
+    return produce(r.report);
+}
+
+// Every field of every primitive, and the document's own.
+void expectSameDocument(const Document& a, const Document& b)
+{
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.pageSize, b.pageSize);
+    EXPECT_EQ(a.complete, b.complete);
+    ASSERT_EQ(a.fonts.size(), b.fonts.size());
+    for (size_t f = 0; f < a.fonts.size(); ++f)
+        EXPECT_TRUE(a.fonts[f] == b.fonts[f]);
+    ASSERT_EQ(a.pages.size(), b.pages.size());
+    for (size_t p = 0; p < a.pages.size(); ++p) {
+        EXPECT_EQ(a.pages[p].number, b.pages[p].number);
+        ASSERT_EQ(a.pages[p].items.size(), b.pages[p].items.size()) << "page " << p + 1;
+        for (size_t i = 0; i < a.pages[p].items.size(); ++i) {
+            const Primitive& x = a.pages[p].items[i];
+            const Primitive& y = b.pages[p].items[i];
+            const auto where = [&] { return "page " + std::to_string(p + 1) + " item " + std::to_string(i); };
+            EXPECT_EQ(x.kind, y.kind) << where();
+            EXPECT_EQ(x.rect, y.rect) << where();
+            EXPECT_EQ(x.element, y.element) << where();
+            EXPECT_EQ(x.record, y.record) << where();
+            EXPECT_EQ(x.column, y.column) << where();
+            EXPECT_EQ(x.text, y.text) << where();
+            if (x.kind == Primitive::Kind::Text) {
+                EXPECT_EQ(x.font, y.font) << where();
+                EXPECT_EQ(x.color, y.color) << where();
+                EXPECT_EQ(x.align, y.align) << where();
+                EXPECT_EQ(x.advance, y.advance) << where();
+            }
+            if (x.kind == Primitive::Kind::Rect) {
+                EXPECT_EQ(x.fill, y.fill) << where();
+                EXPECT_EQ(x.pen, y.pen) << where();
+                EXPECT_EQ(x.penWidth, y.penWidth) << where();
+            }
+            if (x.kind == Primitive::Kind::Image) {
+                EXPECT_EQ(x.image.convertToFormat(QImage::Format_ARGB32), y.image.convertToFormat(QImage::Format_ARGB32))
+                    << where();
+            }
+            if (x.kind == Primitive::Kind::Mark) {
+                EXPECT_EQ(x.level, y.level) << where();
+            }
+        }
+    }
+}
+
+QString errorOf(const QByteArray& bytes)
+{
+    try {
+        documentFromArchive(bytes, QStringLiteral("R.r08"));
+    } catch (const r08::Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("(read without error)");
+}
+
+const QString kDamaged = QStringLiteral("O arquivo \"R.r08\" está incompleto ou danificado.");
+
+} // namespace
+
+TEST(Archive, ReadsBackTheSamePagesItWrote)
+{
+    const auto doc = sampleDocument();
+    ASSERT_GE(doc->pages.size(), 3u);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("report.r08"));
+    writeArchive(*doc, file);
+    const Document back = readArchive(file);
+    expectSameDocument(*doc, back);
+    // Drawn alike, too.
+    EXPECT_EQ(pageImage(*doc, 1, 2.0), pageImage(back, 1, 2.0));
+}
+
+TEST(Archive, DamageAnotherVersionOrAnotherKindOfFileIsToldNeverCrashes)
+{
+    const QByteArray good = archiveBytes(*sampleDocument());
+    ASSERT_EQ(good.left(8), QByteArray("R08PAGS\n"));
+
+    // Cut anywhere: from inside the header to the last byte.
+    for (qsizetype size : {qsizetype(0), qsizetype(5), qsizetype(9), qsizetype(30), qsizetype(52), good.size() / 3,
+                           good.size() - 1}) {
+        const QString expected = size < 8 ? QStringLiteral("O arquivo \"R.r08\" não é um arquivo de relatório R08.")
+                                          : kDamaged;
+        EXPECT_EQ(errorOf(good.left(size)), expected) << size;
+    }
+    // A byte changed in the body, or bytes added after it.
+    QByteArray flipped = good;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x20);
+    EXPECT_EQ(errorOf(flipped), kDamaged);
+    EXPECT_EQ(errorOf(good + "x"), kDamaged);
+
+    // Another kind of file: a PDF, a text.
+    EXPECT_EQ(errorOf("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj"),
+              QStringLiteral("O arquivo \"R.r08\" não é um arquivo de relatório R08."));
+    EXPECT_EQ(errorOf("SERVER NAME=sqlite:/tmp/x.db\n"),
+              QStringLiteral("O arquivo \"R.r08\" não é um arquivo de relatório R08."));
+
+    // Another version of the format.
+    QByteArray newer = good;
+    qToBigEndian(quint32(kArchiveVersion + 1), newer.data() + 8);
+    EXPECT_EQ(errorOf(newer), QStringLiteral("O arquivo \"R.r08\" é da versão %1 do formato de arquivo de "
+                                             "relatório; esta versão do módulo lê as versões 1 a %2.")
+                                  .arg(kArchiveVersion + 1)
+                                  .arg(kArchiveVersion));
+}
+
+// A body that passes the checksum but lies about its contents (a page count
+// of four thousand million, a font that is not there) is refused as well.
+TEST(Archive, ABodyThatLiesIsRefusedWithoutAllocatingForIt)
+{
+    const auto withBody = [](const QByteArray& body) {
+        const QByteArray stored = qCompress(body);
+        QByteArray out("R08PAGS\n");
+        char number[8];
+        qToBigEndian(quint32(1), number);
+        out.append(number, 4);
+        qToBigEndian(quint64(stored.size()), number);
+        out.append(number, 8);
+        out += QCryptographicHash::hash(stored, QCryptographicHash::Sha256);
+        return out + stored;
+    };
+    const auto body = [](quint32 fonts, quint32 pages, qint32 font) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << QStringLiteral("Report") << 297.0 << 210.0 << true;
+        out << fonts;
+        if (fonts == 1)
+            out << QStringLiteral("Arial") << 8.0 << false << false;
+        out << quint32(0) << quint32(0) << pages;
+        if (pages == 1) {
+            out << qint32(1) << quint32(1);
+            out << quint8(0) << 1.0 << 1.0 << 10.0 << 3.0 << qint32(-1) << qint32(-1) << qint32(0);
+            out << QStringLiteral("texto") << font << quint32(0xff000000) << quint8(0) << 5.0;
+        }
+        return bytes;
+    };
+    // The well-formed one reads.
+    const Document one = documentFromArchive(withBody(body(1, 1, 0)), QStringLiteral("R.r08"));
+    ASSERT_EQ(one.pages.size(), 1u);
+    EXPECT_EQ(one.pages[0].items[0].text, QStringLiteral("texto"));
+    EXPECT_EQ(errorOf(withBody(body(1, 0xffffffffu, 0))), kDamaged);
+    EXPECT_EQ(errorOf(withBody(body(0xfffffff0u, 0, 0))), kDamaged);
+    EXPECT_EQ(errorOf(withBody(body(1, 1, 7))), kDamaged);
+}
+
+TEST(Archive, WritesWholeOrLeavesTheEarlierFile)
+{
+    const auto doc = sampleDocument();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("report.r08"));
+    writeArchive(*doc, file);
+    const QByteArray before = [&] {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    // A folder that is not there: nothing is written, the message says where.
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder/report.r08"));
+    try {
+        writeArchive(*doc, missing);
+        ADD_FAILURE() << "written into a missing folder";
+    } catch (const r08::Error& e) {
+        EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
