@@ -397,6 +397,8 @@ TEST_F(RequestWindow, TheCalendarOfAnEmptyBoxOpensAtTodaysMonth)
     EXPECT_EQ(calendar->monthShown(), QDate::currentDate().month());
     EXPECT_EQ(calendar->yearShown(), QDate::currentDate().year());
     EXPECT_EQ(calendar->locale().monthName(12), QString("dezembro"));
+    calendar->window()->grab().save(
+        QDir(qEnvironmentVariable("R08_BINARY_DIR", QDir::tempPath())).filePath("date-box-calendar.png"));
     const QDate day(QDate::currentDate().year(), QDate::currentDate().month(), 10);
     calendar->setSelectedDate(day);
     QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Return);
