@@ -29,7 +29,6 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 

@@ -19,9 +19,9 @@ extern QDialog* F_RMapeamentoCamaraResfriamentoV8;
 namespace module {
 
 // Start-up: the application object (the host's QApplication, or one of the
-// module's own), the Portuguese language (pt_BR locale, Qt's translations),
-// module's own when the host has none), the session object, both search windows
-// and the short date format. Runs once, at the first entry point call; after
+// module's own when the host has none), the Portuguese language (pt_BR locale,
+// Qt's translations), the session object, both search windows and the short
+// date format. Runs once, at the first entry point call; after
 // LibExit it refuses with an error.
 void ensureStarted();
 bool isStarted();

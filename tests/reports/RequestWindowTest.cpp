@@ -397,6 +397,8 @@ TEST_F(RequestWindow, TheCalendarOfAnEmptyBoxOpensAtTodaysMonth)
     EXPECT_EQ(calendar->monthShown(), QDate::currentDate().month());
     EXPECT_EQ(calendar->yearShown(), QDate::currentDate().year());
     EXPECT_EQ(calendar->locale().monthName(12), QString("dezembro"));
+    calendar->window()->grab().save(
+        QDir(qEnvironmentVariable("R08_BINARY_DIR", QDir::tempPath())).filePath("date-box-calendar.png"));
     const QDate day(QDate::currentDate().year(), QDate::currentDate().month(), 10);
     calendar->setSelectedDate(day);
     QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Return);
@@ -579,6 +581,49 @@ TEST_F(RequestWindow, TheLotPickFitsItsColumnsAndSortsByTitle)
     });
     w.btnLote->click();
     EXPECT_EQ(sorted.size(), 4);
+}
+
+// The busy cursor shows while the window reads data (the run's chamber list,
+// the pick list's rows), and is gone when a dialog waits for the user.
+TEST_F(RequestWindow, BusyWhileReadingNeverWhenWaitingForTheUser)
+{
+    auto& w = open(6);
+    w.cxDateEditDataAbate->setDate(Scenario::kDay);
+    std::vector<int> whileReading;
+    const auto note = [&] {
+        const QCursor* c = QApplication::overrideCursor();
+        whileReading.push_back(c ? int(c->shape()) : -1);
+    };
+    QObject::connect(&w.dataSets().cds_Relatorio, &platform::data::ClientDataSet::opened, note);
+    QObject::connect(search::F_PesquisaGlobal7Report->cdsMain(), &platform::data::ClientDataSet::opened, note);
+
+    // A direct print: the data is read, then the printer dialog waits.
+    bool dialogSeen = false;
+    int atDialog = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialogSeen = true;
+            atDialog = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
+            dialog->reject();
+        }
+    });
+    w.B_Imprime->click();
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(atDialog, -1);
+    ASSERT_FALSE(whileReading.empty());
+    EXPECT_EQ(whileReading.back(), int(Qt::WaitCursor));
+
+    whileReading.clear();
+    int atPick = 0;
+    answerPick([&](search::TF_PesquisaGlobal7Report&) {
+        atPick = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
+        return false;
+    });
+    w.btnLote->click();
+    ASSERT_FALSE(whileReading.empty());
+    EXPECT_EQ(whileReading.front(), int(Qt::WaitCursor)) << "the list's rows are read under the busy cursor";
+    EXPECT_EQ(atPick, -1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // Runs a preview from the window and hands the preview to `steps` once its

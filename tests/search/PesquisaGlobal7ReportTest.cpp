@@ -2,6 +2,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "search/C_PesquisaGlobal7Report.h"
 
 #include <QAbstractItemModel>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 using namespace r08;
@@ -477,6 +480,37 @@ TEST_F(PickList, DrawsTheCurrentRowNavyAndInactiveRowsRed)
         EXPECT_FALSE(hasColour(grid, area(0), navy));
         EXPECT_TRUE(hasColour(grid, area(2), red)) << "RUS is inactive";
         EXPECT_FALSE(hasColour(grid, area(0), red)) << "EU is active";
+    });
+    f.Open();
+}
+
+} // namespace
+
+namespace {
+
+// "Contendo" fits its list; Localizar looks disabled while it is.
+TEST_F(PickList, TheSearchBarReadsWholeAndShowsWhatCanBeClicked)
+{
+    // A desktop's larger font, as the window is built with it.
+    const QFont testFont = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 11));
+    const r08::ScopeExit restore([&] { QApplication::setFont(testFont); });
+    Pick f;
+    request(f, destinationSql);
+    whenShown(&f, [&] {
+        f.Word_Search->clear();
+        EXPECT_FALSE(f.B_Localiza->isEnabled());
+        QStyleOptionComboBox option;
+        option.initFrom(f.ComboBox2);
+        const QRect text = f.ComboBox2->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                QStyle::SC_ComboBoxEditField, f.ComboBox2);
+        EXPECT_GE(text.width(), f.ComboBox2->fontMetrics().horizontalAdvance("Contendo"));
+        const QPalette p = f.B_Localiza->palette();
+        EXPECT_NE(p.color(QPalette::Disabled, QPalette::ButtonText), p.color(QPalette::Active, QPalette::ButtonText))
+            << "a disabled Localizar in the same navy as an enabled one";
+        QTest::keyClicks(f.Word_Search, "a");
+        EXPECT_TRUE(f.B_Localiza->isEnabled());
+        QTest::mouseClick(f.B_Cancela, Qt::LeftButton);
     });
     f.Open();
 }

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QApplication>
 #include <QDialog>
+#include <QProgressDialog>
+#include <QWidget>
 
 using namespace r08::platform::report;
 using namespace r08::testing;
@@ -134,4 +136,35 @@ TEST(Output, PrintingAsksForThePrinterBeforeAnyEventRuns)
     EXPECT_FALSE(printReport(r.report));
     EXPECT_TRUE(dialogSeen);
     EXPECT_FALSE(ran);
+}
+
+// The cancel dialog counts the pages of the job, whatever their numbers in
+// the report: pages 3 to 5 are pages 1 to 3 of 3.
+TEST(Output, PrintProgressCountsPagesOfTheJob)
+{
+    ChamberReport r({{50, 50, 50, 50, 50, 50, 50, 50}}, 1);
+    Document doc;
+    ASSERT_TRUE(produce(r.report, doc));
+    ASSERT_GE(doc.pages.size(), 5u);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("job.pdf")));
+    setUpPrinter(printer, doc);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(3, 5);
+    QWidget parent;
+    QStringList labels;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* progress = parent.findChild<QProgressDialog*>())
+            if (labels.isEmpty() || labels.last() != progress->labelText())
+                labels << progress->labelText();
+    });
+    watch.start();
+    ASSERT_TRUE(printDocument(doc, printer, &parent));
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Imprimindo página 1 de 3..."),
+                                   QStringLiteral("Imprimindo página 2 de 3..."),
+                                   QStringLiteral("Imprimindo página 3 de 3...")}));
 }
