@@ -3,6 +3,7 @@
 // over all pages, and drawing page thumbnails.
 //
 //   bench_archive [--animals N] [--version 6|8]
+#include "bench/Timed.h"
 #include "module/U_Module.h"
 #include "platform/report/Archive.h"
 #include "platform/report/Engine.h"
@@ -12,7 +13,6 @@
 #include "reports/U_RMapeamentoCamaraResfriamento_Run.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -21,17 +21,7 @@
 
 using namespace r08;
 
-namespace {
-
-double timed(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-} // namespace
+using bench::timed;
 
 int main(int argc, char** argv)
 {

@@ -2,13 +2,13 @@
 // a demo day of about 3,000 animals on one line in band mode.
 //
 //   bench_datasets [--animals N] [--keep DIR]
+#include "bench/Timed.h"
 #include "platform/server/DemoDatabase.h"
 #include "platform/server/EmbeddedServer.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_DataSets.h"
 #include "session/U_Global_Library.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -17,17 +17,7 @@
 
 using namespace r08;
 
-namespace {
-
-double timed(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-} // namespace
+using bench::timed;
 
 int main(int argc, char** argv)
 {

@@ -304,16 +304,13 @@ TEST_F(RequestWindow, Screenshot)
 
 namespace {
 
-// The whole way of a preview: the run, the preview window, the pages in its
-// view; Esc closes the window and the run ends.
-TEST_F(RequestWindow, PreviewShowsTheReportOnce)
+// Runs a preview from the window and hands the preview to `steps` once its
+// pages are all there; Esc closes it.
+void withPreview(reports::MapeamentoWindow& w, const std::function<void(forms::TCF_Preview7&)>& steps)
 {
-    auto& w = open(6);
-    w.cxDateEditDataAbate->setDate(Scenario::kDay);
-    int pages = 0;
-    int polls = 0;
     QTimer poll;
     poll.setInterval(20);
+    int polls = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* preview = qobject_cast<forms::TCF_Preview7*>(QApplication::activeModalWidget());
         if (++polls > 500) {
@@ -323,14 +320,26 @@ TEST_F(RequestWindow, PreviewShowsTheReportOnce)
         }
         if (!preview || !preview->ppViewer1->isProduced())
             return;
-        pages = preview->ppViewer1->pageCount();
-        preview->grab().save(
-            QDir(qEnvironmentVariable("R08_BINARY_DIR", QDir::tempPath())).filePath("request-window-preview.png"));
+        poll.stop();
+        steps(*preview);
         QTest::keyClick(preview, Qt::Key_Escape);
     });
     poll.start();
     w.B_Visualiza->click();
-    poll.stop();
+}
+
+// The whole way of a preview: the run, the preview window, the pages in its
+// view; Esc closes the window and the run ends.
+TEST_F(RequestWindow, PreviewShowsTheReportOnce)
+{
+    auto& w = open(6);
+    w.cxDateEditDataAbate->setDate(Scenario::kDay);
+    int pages = 0;
+    withPreview(w, [&](forms::TCF_Preview7& preview) {
+        pages = preview.ppViewer1->pageCount();
+        preview.grab().save(
+            QDir(qEnvironmentVariable("R08_BINARY_DIR", QDir::tempPath())).filePath("request-window-preview.png"));
+    });
     EXPECT_GE(pages, 2); // the chamber's page and the summary's
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('\n').toStdString();
     EXPECT_FALSE(w.BotaoClicado);
@@ -624,30 +633,6 @@ TEST_F(RequestWindow, BusyWhileReadingNeverWhenWaitingForTheUser)
     EXPECT_EQ(whileReading.front(), int(Qt::WaitCursor)) << "the list's rows are read under the busy cursor";
     EXPECT_EQ(atPick, -1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-}
-
-// Runs a preview from the window and hands the preview to `steps` once its
-// pages are all there; Esc closes it.
-void withPreview(reports::MapeamentoWindow& w, const std::function<void(forms::TCF_Preview7&)>& steps)
-{
-    QTimer poll;
-    poll.setInterval(20);
-    int polls = 0;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* preview = qobject_cast<forms::TCF_Preview7*>(QApplication::activeModalWidget());
-        if (++polls > 500) {
-            if (preview)
-                preview->reject();
-            return;
-        }
-        if (!preview || !preview->ppViewer1->isProduced())
-            return;
-        poll.stop();
-        steps(*preview);
-        QTest::keyClick(preview, Qt::Key_Escape);
-    });
-    poll.start();
-    w.B_Visualiza->click();
 }
 
 // The outline of a real run: a node per chamber with its lots, the summary
