@@ -1,4 +1,5 @@
 #include "platform/report/PageViewer.h"
+#include "platform/report/PageViewer_p.h"
 
 #include "platform/report/Engine.h"
 #include "platform/report/Page.h"
@@ -15,40 +16,6 @@
 #include <cmath>
 
 namespace r08::platform::report {
-
-struct PageViewer::Private {
-    Report* report = nullptr;
-    std::shared_ptr<Document> doc;
-    int page = 0;  // 0-based, the current page
-    ZoomMode mode = PageWidth;
-    int percent = 100;
-    QColor background = QColor(0x80, 0x80, 0x80);
-    QColor paper = Qt::white;
-    int deadSpace = 30;
-    QString status;
-    bool producing = false;
-    bool cancel = false;
-    bool produced = false;
-    // Moving the view on purpose (navigation): the current page stays.
-    bool navigating = false;
-    // Page images at the current scale; a few pages' worth of memory.
-    QCache<int, QImage> images{160 * 1024 * 1024};
-    double imageScale = 0;
-    HighlightProvider highlights;
-    int wheelRemainder = 0;
-};
-
-namespace {
-
-// Sets a flag for as long as it lives.
-struct Flag {
-    explicit Flag(bool& flag) : flag(flag), was(flag) { flag = true; }
-    ~Flag() { flag = was; }
-    bool& flag;
-    bool was;
-};
-
-} // namespace
 
 PageViewer::PageViewer(QWidget* parent) : QAbstractScrollArea(parent), d(new Private)
 {
@@ -99,14 +66,6 @@ std::shared_ptr<Document> PageViewer::sharedDocument() const { return d->doc; }
 bool PageViewer::isProducing() const { return d->producing; }
 bool PageViewer::isProduced() const { return d->produced; }
 void PageViewer::cancelProduction() { d->cancel = true; }
-
-static void setStatus(PageViewer* v, QString& status, const QString& text)
-{
-    if (status == text)
-        return;
-    status = text;
-    emit v->statusChanged(text);
-}
 
 bool PageViewer::produce()
 {
@@ -180,7 +139,7 @@ void PageViewer::gotoPage(int absolutePageNo)
     const int target = std::clamp(absolutePageNo, 1, count) - 1;
     const bool changed = target != d->page;
     {
-        const Flag navigating(d->navigating);
+        const ScopedFlag navigating(d->navigating);
         const int within = verticalScrollBar()->value() - topValue(d->page);
         d->page = target;
         setVerticalValue(topValue(target) + std::max(0, within));
@@ -206,7 +165,7 @@ void PageViewer::showPlace(int absolutePageNo, const QRectF& placeMm, Placement 
     const double s = scale();
     const int margin = 40;
     {
-        const Flag navigating(d->navigating);
+        const ScopedFlag navigating(d->navigating);
         d->page = index;
         const int top = topValue(index) + d->deadSpace + int(placeMm.top() * s);
         const int bottom = topValue(index) + d->deadSpace + int(std::ceil(placeMm.bottom() * s));
@@ -237,7 +196,7 @@ void PageViewer::setZoomMode(ZoomMode mode)
     const double within = double(verticalScrollBar()->value() - topValue(d->page)) / slot;
     d->mode = mode;
     updateScrollBars();
-    const Flag navigating(d->navigating);
+    const ScopedFlag navigating(d->navigating);
     setVerticalValue(topValue(d->page) + int(within * slotHeight()));
     viewport()->update();
 }
@@ -293,7 +252,7 @@ void PageViewer::zoomBy(int wheelSteps, const QPoint& at)
     updateScrollBars();
     const double ratio = scale() / before;
     {
-        const Flag navigating(d->navigating);
+        const ScopedFlag navigating(d->navigating);
         verticalScrollBar()->setValue(int(content.y() * ratio) - at.y());
         horizontalScrollBar()->setValue(int(content.x() * ratio) - at.x());
     }
@@ -324,12 +283,12 @@ void PageViewer::scrollRight(int steps)
 }
 void PageViewer::scrollToTop()
 {
-    const Flag navigating(d->navigating);
+    const ScopedFlag navigating(d->navigating);
     setVerticalValue(topValue(d->page));
 }
 void PageViewer::scrollToBottom()
 {
-    const Flag navigating(d->navigating);
+    const ScopedFlag navigating(d->navigating);
     setVerticalValue(bottomValue(d->page));
 }
 bool PageViewer::atTop() const
@@ -356,154 +315,5 @@ QColor PageViewer::pageColor() const { return d->paper; }
 void PageViewer::setDeadSpace(int pixels) { d->deadSpace = std::max(0, pixels); updateScrollBars(); viewport()->update(); }
 int PageViewer::deadSpace() const { return d->deadSpace; }
 QString PageViewer::statusText() const { return d->status; }
-
-// Every page takes a slot: the page and the space above it; the last one has
-// the space below it too.
-int PageViewer::slotHeight() const
-{
-    const QSizeF page = d->doc && !d->doc->pageSize.isEmpty() ? d->doc->pageSize : QSizeF(210, 297);
-    return int(std::ceil(page.height() * scale())) + d->deadSpace;
-}
-
-int PageViewer::topValue(int index) const { return index * slotHeight(); }
-
-int PageViewer::bottomValue(int index) const
-{
-    return std::max(topValue(index), topValue(index) + slotHeight() + d->deadSpace - viewport()->height());
-}
-
-void PageViewer::setVerticalValue(int value)
-{
-    verticalScrollBar()->setValue(std::clamp(value, 0, verticalScrollBar()->maximum()));
-}
-
-QRect PageViewer::pageRect(int index) const
-{
-    const QSizeF page = d->doc && !d->doc->pageSize.isEmpty() ? d->doc->pageSize : QSizeF(210, 297);
-    const double s = scale();
-    const QSize size(int(std::ceil(page.width() * s)), int(std::ceil(page.height() * s)));
-    int x = d->deadSpace - horizontalScrollBar()->value();
-    if (size.width() + 2 * d->deadSpace < viewport()->width())
-        x = (viewport()->width() - size.width()) / 2;
-    const int y = topValue(index) + d->deadSpace - verticalScrollBar()->value();
-    return QRect(QPoint(x, y), size);
-}
-
-void PageViewer::updateScrollBars()
-{
-    const QSizeF page = d->doc && !d->doc->pageSize.isEmpty() ? d->doc->pageSize : QSizeF(210, 297);
-    const double s = scale();
-    const int pages = std::max(1, pageCount());
-    // At page width the page fills the width exactly: no scroll bar for a
-    // pixel of rounding.
-    const QSize content(int(page.width() * s) + 2 * d->deadSpace, pages * slotHeight() + d->deadSpace);
-    const QSize view = viewport()->size();
-    const Flag navigating(d->navigating);
-    verticalScrollBar()->setRange(0, std::max(0, content.height() - view.height()));
-    verticalScrollBar()->setPageStep(view.height());
-    horizontalScrollBar()->setRange(0, std::max(0, content.width() - view.width()));
-    horizontalScrollBar()->setPageStep(view.width());
-}
-
-void PageViewer::paintEvent(QPaintEvent*)
-{
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), d->background);
-    const int count = pageCount();
-    if (count == 0)
-        return;
-    const double s = scale();
-    if (s != d->imageScale) {
-        d->images.clear();
-        d->imageScale = s;
-    }
-    const int slot = std::max(1, slotHeight());
-    const int value = verticalScrollBar()->value();
-    const int first = std::clamp(value / slot - 1, 0, count - 1);
-    const int last = std::clamp((value + viewport()->height()) / slot, 0, count - 1);
-    for (int i = first; i <= last; ++i) {
-        const QRect place = pageRect(i);
-        if (!place.intersects(viewport()->rect()))
-            continue;
-        QImage* image = d->images.object(i);
-        if (!image) {
-            image = new QImage(pageImage(*d->doc, i, s, d->paper));
-            d->images.insert(i, image, int(std::min<qsizetype>(image->sizeInBytes(), INT_MAX)));
-        }
-        painter.drawImage(place.topLeft(), *image);
-        if (!d->highlights)
-            continue;
-        for (const Highlight& h : d->highlights(i)) {
-            const QRectF r(place.left() + h.rect.left() * s, place.top() + h.rect.top() * s, h.rect.width() * s,
-                           h.rect.height() * s);
-            const QColor colour = h.current ? QColor(255, 140, 0) : QColor(255, 230, 0);
-            painter.fillRect(r.adjusted(-1, -1, 1, 1), QColor(colour.red(), colour.green(), colour.blue(), 110));
-            if (h.current)
-                painter.setPen(QPen(colour.darker(130), 1.5));
-            else
-                painter.setPen(Qt::NoPen);
-            painter.drawRect(r.adjusted(-1, -1, 1, 1));
-        }
-    }
-}
-
-void PageViewer::resizeEvent(QResizeEvent* event)
-{
-    const int slot = std::max(1, slotHeight());
-    const double within = double(verticalScrollBar()->value() - topValue(d->page)) / slot;
-    QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
-    const Flag navigating(d->navigating);
-    setVerticalValue(topValue(d->page) + int(within * slotHeight()));
-}
-
-void PageViewer::wheelEvent(QWheelEvent* event)
-{
-    if (event->modifiers() & Qt::ControlModifier) {
-        // A notch is 120; touchpads send less at a time.
-        d->wheelRemainder += event->angleDelta().y();
-        const int steps = d->wheelRemainder / 120;
-        d->wheelRemainder %= 120;
-        if (steps != 0)
-            zoomBy(steps, event->position().toPoint());
-        event->accept();
-        return;
-    }
-    QAbstractScrollArea::wheelEvent(event);
-}
-
-void PageViewer::scrollContentsBy(int, int)
-{
-    if (!d->navigating)
-        followScroll();
-    viewport()->update();
-}
-
-// After the user scrolled: the current page is the one that fills most of the view.
-void PageViewer::followScroll()
-{
-    const int count = pageCount();
-    if (count == 0)
-        return;
-    const int slot = std::max(1, slotHeight());
-    const int top = verticalScrollBar()->value();
-    const int bottom = top + viewport()->height();
-    int best = d->page;
-    int bestVisible = -1;
-    for (int i = std::max(0, top / slot - 1); i < count && i * slot < bottom; ++i) {
-        const int pageTop = i * slot + d->deadSpace;
-        const int visible = std::min(bottom, pageTop + slot - d->deadSpace) - std::max(top, pageTop);
-        if (visible > bestVisible) {
-            bestVisible = visible;
-            best = i;
-        }
-    }
-    if (best == d->page)
-        return;
-    d->page = best;
-    emit pageChanged(d->page + 1);
-    if (!d->producing)
-        setStatus(this, d->status, tr("Página %1 de %2").arg(d->page + 1).arg(count));
-}
 
 } // namespace r08::platform::report

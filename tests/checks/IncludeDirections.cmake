@@ -39,6 +39,8 @@ set(window_files
 set(engine_widget_files
   "platform/report/PageViewer.h"
   "platform/report/PageViewer.cpp"
+  "platform/report/PageViewer_p.h"
+  "platform/report/PageViewerPaint.cpp"
   "platform/report/OutlineView.h"
   "platform/report/OutlineView.cpp"
   "platform/report/ThumbnailView.h"
