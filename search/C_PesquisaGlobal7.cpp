@@ -43,12 +43,12 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* owner)
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(506, 360);
 
-    const search::ToolBar toolBar = search::createToolBar(this);
+    const ToolBar toolBar = createToolBar(this);
     B_OK = toolBar.ok;
     B_Cancela = toolBar.cancel;
     B_Localiza = toolBar.find;
 
-    const search::SearchBar bar = search::createSearchBar(this, 54);
+    const SearchBar bar = createSearchBar(this, 54);
     Panel1 = bar.panel;
     ComboBox1 = bar.columns;
     ComboBox2 = bar.operators;
@@ -67,7 +67,7 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* owner)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    search::setCompactRows(DBGrid1);
+    setCompactRows(DBGrid1);
     QHeaderView* titles = DBGrid1->horizontalHeader();
     titles->setSectionsClickable(true);
     titles->setHighlightSections(true);
@@ -120,7 +120,7 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* owner)
     // A double-click accepts also below the last row, where the grid reports no cell.
     DBGrid1->viewport()->installEventFilter(this);
     connect(titles, &QHeaderView::sectionClicked, this, &TF_PesquisaGlobal7::orderByColumn);
-    search::followGridCursor(DBGrid1, m_cdsMain);
+    followGridCursor(DBGrid1, m_cdsMain);
 
     setTabOrder(Word_Search, DBGrid1);
 }
@@ -143,7 +143,7 @@ void TF_PesquisaGlobal7::afterOpen()
         DBGrid1->setColumnHidden(c, field >= 0 && isRowId(m_cdsMain->fieldNames().value(field)));
     }
     DBGrid1->resizeColumnsToContents();
-    search::moveGridToCursor(DBGrid1, m_cdsMain);
+    moveGridToCursor(DBGrid1, m_cdsMain);
 }
 
 void TF_PesquisaGlobal7::reopen(const QStringList& lines, bool bindSearchValue)
@@ -151,10 +151,10 @@ void TF_PesquisaGlobal7::reopen(const QStringList& lines, bool bindSearchValue)
     {
         // The failed statement stays; the next search or ordering edits it again.
         const OnFailure closeGrid([this] { m_cdsMain->close(); });
-        search::WaitCursor wait;
+        WaitCursor wait;
         m_cdsMain->close();
         m_query->setSql(lines);
-        if (platform::data::Param* value = m_query->params().findParam(search::searchParamName())) {
+        if (platform::data::Param* value = m_query->params().findParam(searchParamName())) {
             if (bindSearchValue || m_hasSearch) {
                 if (m_searchNull)
                     value->clear(platform::data::DataType::String);
@@ -183,10 +183,10 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int ResultField, int Defau
     m_cdsMain->setProvider(m_query.get());
     m_model->setColumns({}); // titles come from this request's result
 
-    QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), search::whereMarker(),
-                         search::orderByMarker()};
+    QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), whereMarker(),
+                         orderByMarker()};
     if (!OrderField.isEmpty())
-        lines << QStringLiteral("ORDER BY ") + search::quoteIdentifier(OrderField.trimmed());
+        lines << QStringLiteral("ORDER BY ") + quoteIdentifier(OrderField.trimmed());
     reopen(lines, false);
 
     if (ResultField < 1 || ResultField > m_cdsMain->fieldCount())
@@ -234,19 +234,19 @@ void TF_PesquisaGlobal7::showEvent(QShowEvent* event)
 
 TF_PesquisaGlobal7::SearchOutcome TF_PesquisaGlobal7::search()
 {
-    const search::Condition c = search::buildCondition(
+    const Condition c = buildCondition(
         ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(),
-        search::caseModeOf(RadioMinuscula, RadioIdentico));
+        caseModeOf(RadioMinuscula, RadioIdentico));
     m_searchValue = c.value;
     m_searchNull = c.nullValue;
     m_hasSearch = true;
-    reopen(search::replaceWhere(m_query->sql(), QStringLiteral("WHERE ") + c.text), true);
+    reopen(replaceWhere(m_query->sql(), QStringLiteral("WHERE ") + c.text), true);
 
     if (m_cdsMain->isEmpty())
         return SearchOutcome::Continue;
     if (m_cdsMain->recordCount() >= 2) {
         m_cdsMain->first();
-        search::moveGridToCursor(DBGrid1, m_cdsMain);
+        moveGridToCursor(DBGrid1, m_cdsMain);
         return SearchOutcome::Stop;
     }
     accept();
@@ -277,7 +277,7 @@ void TF_PesquisaGlobal7::orderByColumn(int column)
     if (name.isEmpty())
         return;
     forms::runHandler([&] {
-        reopen(search::replaceOrderBy(m_query->sql(), QStringLiteral("ORDER BY ") + search::quoteIdentifier(name)),
+        reopen(replaceOrderBy(m_query->sql(), QStringLiteral("ORDER BY ") + quoteIdentifier(name)),
                false);
     });
 }
@@ -288,7 +288,7 @@ bool TF_PesquisaGlobal7::eventFilter(QObject* watched, QEvent* event)
         accept();
         return true;
     }
-    if (watched == Word_Search && search::isEnterKey(event)) {
+    if (watched == Word_Search && isEnterKey(event)) {
         if (event->type() == QEvent::ShortcutOverride) {
             event->accept(); // keeps the window's OK from taking the key
             return true;

@@ -37,8 +37,8 @@ const QString selField = QStringLiteral("SEL");
 
 QStringList baseLines(const QString& sql)
 {
-    return {QStringLiteral("SELECT T.*  FROM ("), sql, QStringLiteral(") T "), search::whereMarker(),
-            search::orderByMarker()};
+    return {QStringLiteral("SELECT T.*  FROM ("), sql, QStringLiteral(") T "), whereMarker(),
+            orderByMarker()};
 }
 
 } // namespace
@@ -50,12 +50,12 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(526, 380);
 
-    const search::ToolBar toolBar = search::createToolBar(this);
+    const ToolBar toolBar = createToolBar(this);
     B_OK = toolBar.ok;
     B_Cancela = toolBar.cancel;
     B_Localiza = toolBar.find;
 
-    const search::SearchBar bar = search::createSearchBar(this, 57);
+    const SearchBar bar = createSearchBar(this, 57);
     Panel1 = bar.panel;
     ComboBox1 = bar.columns;
     ComboBox2 = bar.operators;
@@ -89,12 +89,12 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
     cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->verticalHeader()->hide();
-    search::setCompactRows(cxGrid1);
+    setCompactRows(cxGrid1);
     cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    cxGrid1->setItemDelegate(new search::ColoredRowDelegate(
+    cxGrid1->setItemDelegate(new ColoredRowDelegate(
         [this](const QModelIndex& index) {
             const CellColors c = cellColors(index);
-            return search::ColoredRowDelegate::Colors{c.text, c.background};
+            return ColoredRowDelegate::Colors{c.text, c.background};
         },
         cxGrid1));
     cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -134,12 +134,12 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
     pnlMultiplasSelecao = new QFrame(this);
     pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
     pnlMultiplasSelecao->setFixedHeight(25 + 6);
-    btnSelecionarTodos = search::selectionButton(pnlMultiplasSelecao, QStringLiteral("btnSelecionarTodos"),
-                                                 QStringLiteral("Selecionar Todos"), search::TickIcon::All);
-    btnDesmarcarTodos = search::selectionButton(pnlMultiplasSelecao, QStringLiteral("btnDesmarcarTodos"),
-                                                QStringLiteral("Desmarcar Todos"), search::TickIcon::None);
-    btnInverterSelecao = search::selectionButton(pnlMultiplasSelecao, QStringLiteral("btnInverterSelecao"),
-                                                 QStringLiteral("Inverter Seleção"), search::TickIcon::Invert);
+    btnSelecionarTodos = selectionButton(pnlMultiplasSelecao, QStringLiteral("btnSelecionarTodos"),
+                                                 QStringLiteral("Selecionar Todos"), TickIcon::All);
+    btnDesmarcarTodos = selectionButton(pnlMultiplasSelecao, QStringLiteral("btnDesmarcarTodos"),
+                                                QStringLiteral("Desmarcar Todos"), TickIcon::None);
+    btnInverterSelecao = selectionButton(pnlMultiplasSelecao, QStringLiteral("btnInverterSelecao"),
+                                                 QStringLiteral("Inverter Seleção"), TickIcon::Invert);
     auto* selectionRow = new QHBoxLayout(pnlMultiplasSelecao);
     selectionRow->setContentsMargins(2, 2, 2, 2);
     selectionRow->setSpacing(1);
@@ -200,7 +200,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
     connect(btnSelecionarTodos, &QToolButton::clicked, this, [this] { setTicks(Tick::All); });
     connect(btnDesmarcarTodos, &QToolButton::clicked, this, [this] { setTicks(Tick::None); });
     connect(btnInverterSelecao, &QToolButton::clicked, this, [this] { setTicks(Tick::Invert); });
-    search::followGridCursor(cxGrid1, m_cdsMain);
+    followGridCursor(cxGrid1, m_cdsMain);
     for (auto signal : {&platform::data::ClientDataSet::opened, &platform::data::ClientDataSet::closed,
                         &platform::data::ClientDataSet::rowsChanged})
         connect(m_cdsMain, signal, this, &TF_PesquisaGlobal7Report::showEmptyHint);
@@ -264,7 +264,7 @@ void TF_PesquisaGlobal7Report::sortByColumn(int column)
     QHeaderView* header = cxGrid1->horizontalHeader();
     header->setSortIndicatorShown(!m_sortField.isEmpty());
     header->setSortIndicator(column, Qt::AscendingOrder);
-    search::moveGridToCursor(cxGrid1, m_cdsMain);
+    moveGridToCursor(cxGrid1, m_cdsMain);
 }
 
 void TF_PesquisaGlobal7Report::refreshGrid()
@@ -274,14 +274,14 @@ void TF_PesquisaGlobal7Report::refreshGrid()
     if (grdColunSelecionado->visible && grdColunSelecionado->resultColumn >= 0)
         m_model->setHeaderData(grdColunSelecionado->resultColumn, Qt::Horizontal, QString());
     sizeColumns(m_shownNames);
-    search::moveGridToCursor(cxGrid1, m_cdsMain);
+    moveGridToCursor(cxGrid1, m_cdsMain);
 }
 
 QString TF_PesquisaGlobal7Report::Predicado(const QString& operador, const QString& valor)
 {
-    const search::Condition c = search::buildCondition(
+    const Condition c = buildCondition(
         ComboBox1->currentText(), operador, valor,
-        search::caseModeOf(RadioMinuscula, RadioIdentico));
+        caseModeOf(RadioMinuscula, RadioIdentico));
     m_conditionValue = c.value;
     m_conditionNull = c.nullValue;
     return c.text;
@@ -327,7 +327,7 @@ TF_PesquisaGlobal7Report::SearchOutcome TF_PesquisaGlobal7Report::search()
     {
         // The window stays usable: an empty grid, and the next search starts from the base.
         const OnFailure closeGrid([this] { m_cdsMain->close(); });
-        search::WaitCursor wait;
+        WaitCursor wait;
         MontaSqlBase();
 
         QStringList lines = baseLines(parametrosPesquisa.Sql);
@@ -335,7 +335,7 @@ TF_PesquisaGlobal7Report::SearchOutcome TF_PesquisaGlobal7Report::search()
         lines.insert(4, QStringLiteral("WHERE ") + condition);
         if (activityFilterInUse()) {
             const int column = activityColumn();
-            const QString name = search::quoteIdentifier(
+            const QString name = quoteIdentifier(
                 column >= 0 ? m_cdsMain->fieldNames().at(column) : parametrosPesquisa.nomeCampoAtivo);
             if (chkAtivos->isChecked() && !chkInativos->isChecked())
                 lines << QStringLiteral("AND %1 = 1").arg(name);
@@ -347,7 +347,7 @@ TF_PesquisaGlobal7Report::SearchOutcome TF_PesquisaGlobal7Report::search()
 
         m_cdsMain->close();
         m_query->setSql(lines);
-        platform::data::Param& value = m_query->paramByName(search::searchParamName());
+        platform::data::Param& value = m_query->paramByName(searchParamName());
         if (m_conditionNull)
             value.clear(platform::data::DataType::String);
         else
@@ -359,7 +359,7 @@ TF_PesquisaGlobal7Report::SearchOutcome TF_PesquisaGlobal7Report::search()
     if (!m_cdsMain->isEmpty() && !vAtualizandoCheck) {
         if (m_cdsMain->recordCount() >= 2) {
             m_cdsMain->first();
-            search::moveGridToCursor(cxGrid1, m_cdsMain);
+            moveGridToCursor(cxGrid1, m_cdsMain);
             return SearchOutcome::Stop;
         }
         if (!m_showing)
@@ -384,7 +384,7 @@ void TF_PesquisaGlobal7Report::searchFromTextBox()
 
 void TF_PesquisaGlobal7Report::activityBoxClicked()
 {
-    search::FlagGuard updating(vAtualizandoCheck);
+    FlagGuard updating(vAtualizandoCheck);
     B_LocalizaClick();
 }
 
@@ -418,7 +418,7 @@ void TF_PesquisaGlobal7Report::setTicks(Tick tick)
             m_cdsMain->post();
         }
         m_cdsMain->setRecNo(current);
-        search::moveGridToCursor(cxGrid1, m_cdsMain);
+        moveGridToCursor(cxGrid1, m_cdsMain);
     });
 }
 
@@ -524,7 +524,7 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
     m_model->setCheckField(QString());
     m_model->setColumns({}); // titles come from this request's result
     {
-        search::WaitCursor wait;
+        WaitCursor wait;
         MontaSqlBase();
     }
     if (multi && m_cdsMain->fieldIndex(selField) >= 0)
@@ -607,7 +607,7 @@ void TF_PesquisaGlobal7Report::showEvent(QShowEvent* event)
     chkInativos->setChecked(false);
     Word_Search->setFocus();
     Word_Search->selectAll();
-    search::FlagGuard showing(m_showing);
+    FlagGuard showing(m_showing);
     B_LocalizaClick();
 }
 
@@ -621,7 +621,7 @@ bool TF_PesquisaGlobal7Report::eventFilter(QObject* watched, QEvent* event)
         fillGridWidth();
         lblListaVazia->setGeometry(cxGrid1->viewport()->rect().adjusted(12, 12, -12, -12));
     }
-    if (watched == Word_Search && search::isEnterKey(event)) {
+    if (watched == Word_Search && isEnterKey(event)) {
         if (event->type() == QEvent::ShortcutOverride) {
             event->accept(); // keeps the window's OK from taking the key
             return true;
