@@ -244,18 +244,16 @@ QString MapeamentoWindow::choicesGroup() const
 namespace {
 
 // The user's own settings of the module (the platform's settings store).
-std::unique_ptr<QSettings> userSettings()
+QSettings userSettings()
 {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("R08"),
-                                       QStringLiteral("r08"));
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("R08"), QStringLiteral("r08"));
 }
 
 } // namespace
 
 void MapeamentoWindow::rememberChoices() const
 {
-    const auto stored = userSettings();
-    QSettings& settings = *stored;
+    QSettings settings = userSettings();
     settings.beginGroup(choicesGroup());
     settings.setValue(QStringLiteral("Linha"), lineKey());
     settings.setValue(QStringLiteral("DataAbate"), cxDateEditDataAbate->date().toString(Qt::ISODate));
@@ -268,8 +266,7 @@ void MapeamentoWindow::rememberChoices() const
 
 void MapeamentoWindow::restoreChoices()
 {
-    const auto stored = userSettings();
-    QSettings& settings = *stored;
+    QSettings settings = userSettings();
     settings.beginGroup(choicesGroup());
     if (settings.childKeys().isEmpty())
         return;
