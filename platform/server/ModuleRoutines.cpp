@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace r08::platform::server::detail {
 
@@ -29,18 +30,26 @@ void resultError(sqlite3_context* context, const QString& message)
     sqlite3_result_error(context, message.toUtf8().constData(), -1);
 }
 
-// A statement run from inside a routine on the routine's own connection.
+// A statement run from inside a routine on the routine's own connection,
+// prepared once for the connection's life.
 class Lookup {
 public:
     Lookup(sqlite3_context* context, const char* sql)
         : m_db(sqlite3_context_db_handle(context)), m_state(stateOf(context))
     {
         ++m_state.nestedDepth;
-        m_rc = sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr);
+        m_stmt = m_state.statements.take(m_db, sql, m_rc);
+        if (!m_stmt && m_rc == SQLITE_OK) {
+            m_rc = sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr);
+            m_own = true;
+        }
     }
     ~Lookup()
     {
-        sqlite3_finalize(m_stmt);
+        if (m_own)
+            sqlite3_finalize(m_stmt);
+        else
+            RoutineStatements::giveBack(m_stmt);
         --m_state.nestedDepth;
     }
     Lookup(const Lookup&) = delete;
@@ -75,13 +84,99 @@ public:
     {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)));
     }
+    QByteArrayView utf8(int column) const
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));
+    }
 
 private:
     sqlite3* m_db;
     ConnectionState& m_state;
     sqlite3_stmt* m_stmt = nullptr;
-    int m_rc;
+    bool m_own = false;
+    int m_rc = SQLITE_OK;
 };
+
+using Answer = RoutineAnswers::Answer;
+
+// The version of the database state the connection reads now. Empty when no
+// read of the main database is under way (the version is only brought up to
+// date when one starts) or while the connection writes it (its own changes
+// get a version when they commit).
+std::optional<unsigned> readState(sqlite3* db)
+{
+    if (sqlite3_txn_state(db, "main") != SQLITE_TXN_READ)
+        return std::nullopt;
+    unsigned version = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return std::nullopt;
+    return version;
+}
+
+QByteArray answerKey(char routine, std::initializer_list<sqlite3_value*> args)
+{
+    QByteArray key(1, routine);
+    for (sqlite3_value* arg : args) {
+        const int type = sqlite3_value_type(arg);
+        key += char(type);
+        switch (type) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 n = sqlite3_value_int64(arg);
+            key.append(reinterpret_cast<const char*>(&n), sizeof n);
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(arg);
+            key.append(reinterpret_cast<const char*>(&d), sizeof d);
+            break;
+        }
+        case SQLITE_NULL:
+            break;
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arg));
+            const int size = sqlite3_value_bytes(arg);
+            key.append(reinterpret_cast<const char*>(&size), sizeof size);
+            key.append(text, size);
+        }
+        }
+    }
+    return key;
+}
+
+void resultAnswer(sqlite3_context* context, const Answer& answer)
+{
+    if (answer.null)
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_text(context, answer.text.constData(), int(answer.text.size()), SQLITE_TRANSIENT);
+}
+
+// Computes a routine's answer; false with the error raised.
+using Compute = bool (*)(sqlite3_context*, sqlite3_value**, Answer&, QString&);
+
+// A routine that reads the tables alone answers the same arguments alike
+// while the state read stays the same: its answer is computed once. `args`
+// are those the answer depends on.
+void answerOnce(sqlite3_context* context, sqlite3_value** argv, Compute compute, char routine,
+                std::initializer_list<sqlite3_value*> args)
+{
+    RoutineAnswers& answers = stateOf(context).answers;
+    const std::optional<unsigned> state = readState(sqlite3_context_db_handle(context));
+    QByteArray key;
+    if (state) {
+        key = answerKey(routine, args);
+        if (const Answer* kept = answers.find(*state, key))
+            return resultAnswer(context, *kept);
+    }
+    Answer answer;
+    QString error;
+    if (!compute(context, argv, answer, error))
+        return resultError(context, error);
+    resultAnswer(context, answer);
+    if (state)
+        answers.keep(key, std::move(answer));
+}
 
 bool anyNull(int argc, sqlite3_value** argv)
 {
@@ -92,17 +187,23 @@ bool anyNull(int argc, sqlite3_value** argv)
 }
 
 // Oracle returns NULL for an empty list: an empty string is NULL there.
-void resultJoined(sqlite3_context* context, Lookup& lookup)
+bool joined(Lookup& lookup, Answer& answer, QString& error)
 {
-    QStringList items;
-    while (lookup.next())
-        items << lookup.text(0);
-    if (lookup.failed())
-        return resultError(context, lookup.error());
-    if (items.isEmpty())
-        sqlite3_result_null(context);
-    else
-        resultText(context, items.join(QLatin1Char(',')));
+    QByteArray items;
+    bool any = false;
+    while (lookup.next()) {
+        if (any)
+            items += ',';
+        items.append(lookup.utf8(0));
+        any = true;
+    }
+    if (lookup.failed()) {
+        error = lookup.error();
+        return false;
+    }
+    answer.null = !any;
+    answer.text = std::move(items);
+    return true;
 }
 
 void resultFirstText(sqlite3_context* context, Lookup& lookup)
@@ -190,10 +291,8 @@ void totalAbatidoRastreado(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_int64(context, sqlite3_column_int64(lookup.statement(), 0));
 }
 
-void concatenaDestinoCamara(sqlite3_context* context, int, sqlite3_value** argv)
+bool destinoCamara(sqlite3_context* context, sqlite3_value** argv, Answer& answer, QString& error)
 {
-    if (anyNull(2, argv))
-        return sqlite3_result_null(context);
     Lookup lookup(context,
                   "SELECT D.SIGLA FROM main.REGISTRO_ABATE_DESTINO RD"
                   " JOIN main.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = RD.ID_DESTINO_ABATE"
@@ -201,14 +300,18 @@ void concatenaDestinoCamara(sqlite3_context* context, int, sqlite3_value** argv)
                   // Oracle puts NULLs last in an ascending order.
                   " ORDER BY D.PRIORIDADE IS NULL, D.PRIORIDADE, D.SIGLA");
     lookup.bind(1, argv[0]).bind(2, argv[1]);
-    resultJoined(context, lookup);
+    return joined(lookup, answer, error);
 }
 
-void concatenaAnomaliasPontoCtrl(sqlite3_context* context, int, sqlite3_value** argv)
+void concatenaDestinoCamara(sqlite3_context* context, int, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL
-        || sqlite3_value_type(argv[4]) == SQLITE_NULL)
+    if (anyNull(2, argv))
         return sqlite3_result_null(context);
+    answerOnce(context, argv, destinoCamara, 'D', {argv[0], argv[1]});
+}
+
+bool anomaliasPontoCtrl(sqlite3_context* context, sqlite3_value** argv, Answer& answer, QString& error)
+{
     Lookup lookup(context,
                   "SELECT DISTINCT M.CODIGO FROM main.HISTORICO_ANOMALIA H"
                   " JOIN main.MOTIVO_DESCLASSIFICACAO M"
@@ -216,7 +319,16 @@ void concatenaAnomaliasPontoCtrl(sqlite3_context* context, int, sqlite3_value** 
                   " WHERE H.ID_REGISTRO_ABATE = ?1 AND H.PONTO_CONTROLE = ?2 AND H.BANDA = ?3"
                   " AND M.CODIGO IS NOT NULL ORDER BY M.CODIGO");
     lookup.bind(1, argv[0]).bind(2, argv[1]).bind(3, argv[4]);
-    resultJoined(context, lookup);
+    return joined(lookup, answer, error);
+}
+
+void concatenaAnomaliasPontoCtrl(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL
+        || sqlite3_value_type(argv[4]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    // The third and fourth arguments do not change the answer.
+    answerOnce(context, argv, anomaliasPontoCtrl, 'A', {argv[0], argv[1], argv[4]});
 }
 
 void nomePecuaristaLote(sqlite3_context* context, int, sqlite3_value** argv)
@@ -277,10 +389,12 @@ void sysdate(sqlite3_context* context, int, sqlite3_value**)
     resultText(context, dateText(*state.statementClock));
 }
 
-int onStatement(unsigned, void* data, void*, void*)
+int onTrace(unsigned event, void* data, void*, void*)
 {
     auto* state = static_cast<ConnectionState*>(data);
-    if (state->nestedDepth == 0)
+    if (event == SQLITE_TRACE_CLOSE)
+        state->statements.finalizeAll();
+    else if (state->nestedDepth == 0)
         state->statementClock.reset();
     return 0;
 }
@@ -294,7 +408,58 @@ void dbUser(sqlite3_context* context, int, sqlite3_value**)
 
 void watchStatements(sqlite3* db, ConnectionState* state)
 {
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, onStatement, state);
+    // SQLite reports the close before it checks for outstanding statements.
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_CLOSE, onTrace, state);
+}
+
+sqlite3_stmt* RoutineStatements::take(sqlite3* db, const char* sql, int& rc)
+{
+    rc = SQLITE_OK;
+    sqlite3_stmt*& stmt = m_statements[sql];
+    if (!stmt) {
+        rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+            return nullptr;
+        }
+    } else if (sqlite3_stmt_busy(stmt)) {
+        return nullptr;
+    }
+    return stmt;
+}
+
+void RoutineStatements::giveBack(sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
+void RoutineStatements::finalizeAll()
+{
+    for (auto& [sql, stmt] : m_statements)
+        sqlite3_finalize(stmt);
+    m_statements.clear();
+}
+
+const RoutineAnswers::Answer* RoutineAnswers::find(unsigned dataVersion, const QByteArray& key)
+{
+    if (dataVersion != m_dataVersion) {
+        m_answers.clear();
+        m_dataVersion = dataVersion;
+        return nullptr;
+    }
+    const auto found = m_answers.constFind(key);
+    return found == m_answers.cend() ? nullptr : &*found;
+}
+
+void RoutineAnswers::keep(const QByteArray& key, Answer answer)
+{
+    // Two answers for each side of a day; beyond that, memory goes before speed.
+    constexpr qsizetype kMost = 1 << 18;
+    if (m_answers.size() >= kMost)
+        m_answers.clear();
+    m_answers.insert(key, std::move(answer));
 }
 
 ConnectionState& stateOf(sqlite3_context* context)

@@ -2,18 +2,62 @@
 
 // Private to the embedded server: the functions registered on a connection.
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct sqlite3_value;
 struct sqlite3_context;
 
 namespace r08::platform::server::detail {
+
+// The statements the routines run, each prepared on first use and kept for
+// the connection's life. They must be finalized before the connection closes:
+// SQLite refuses to close a connection with statements outstanding.
+class RoutineStatements {
+public:
+    RoutineStatements() = default;
+    ~RoutineStatements() { finalizeAll(); }
+    RoutineStatements(const RoutineStatements&) = delete;
+    RoutineStatements& operator=(const RoutineStatements&) = delete;
+
+    // The prepared statement of `sql` (a string literal: its address is the
+    // key); null when one is in use already, so a nested call prepares its own.
+    sqlite3_stmt* take(sqlite3* db, const char* sql, int& rc);
+    // Resets a statement taken, ready for the next call.
+    static void giveBack(sqlite3_stmt* stmt);
+    void finalizeAll();
+
+private:
+    std::unordered_map<const char*, sqlite3_stmt*> m_statements;
+};
+
+// Answers of routines that read the tables alone, kept while the connection
+// reads one unchanged state of the database: the carcass detail and the
+// summary ask the same of every side.
+class RoutineAnswers {
+public:
+    struct Answer {
+        bool null = true;
+        QByteArray text;
+    };
+    // The answer kept under `key` for the state `dataVersion` stands for;
+    // a new state drops every answer kept.
+    const Answer* find(unsigned dataVersion, const QByteArray& key);
+    void keep(const QByteArray& key, Answer answer);
+
+private:
+    unsigned m_dataVersion = 0;
+    QHash<QByteArray, Answer> m_answers;
+};
 
 // What one connection remembers between statements: who logged in, the
 // company made current, the role enabled.
@@ -29,6 +73,8 @@ struct ConnectionState {
     std::optional<QDateTime> statementClock;
     // Statements the routines run themselves do not start a new clock.
     int nestedDepth = 0;
+    RoutineStatements statements;
+    RoutineAnswers answers;
 };
 
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
@@ -39,7 +85,8 @@ void registerFunction(sqlite3* db, const char* name, int argCount, bool determin
                       const std::shared_ptr<ConnectionState>& state);
 ConnectionState& stateOf(sqlite3_context* context);
 
-// Resets the statement clock when a statement of the connection's user starts.
+// Resets the statement clock when a statement of the connection's user
+// starts, and finalizes the routines' statements when the connection closes.
 void watchStatements(sqlite3* db, ConnectionState* state);
 
 void registerModuleRoutines(sqlite3* db, const std::shared_ptr<ConnectionState>& state);

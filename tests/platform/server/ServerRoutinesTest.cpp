@@ -175,3 +175,58 @@ TEST(Routines, PointOrderViewReadsTheTable)
     Session session(db.path(), db.user(), db.password());
     EXPECT_EQ(session.value(QStringLiteral("SELECT ORDEM FROM V_DESCRICAO_PONTO_CONTROLE WHERE PONTO_CONTROLE = 'CAM'")).toInt(), 9);
 }
+
+TEST(Routines, AConnectionThatRanThemClosesAtOnce)
+{
+    FixtureBuilder db;
+    addSlaughterDay(db);
+    addDestinationsAndAnomalies(db);
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(db.path()).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    attach(handle, db.user(), db.password());
+    const char* sql = "SELECT VORNA_PEC_PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'A'),"
+                      " VORNA_PEC_PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, 'A'),"
+                      " VORNA_PEC_PKG_LOTE_ABATE_NOME_PECUARISTA_LOTE(R.ID_LOTE_ABATE)"
+                      " FROM REGISTRO_ABATE R";
+    ASSERT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
+    // The routines' statements outlive the statement that called them; the
+    // close must not be refused for them (a refused close leaks the file).
+    EXPECT_EQ(sqlite3_close(handle), SQLITE_OK);
+}
+
+TEST(Routines, AnswersFollowTheStateTheConnectionReads)
+{
+    FixtureBuilder db;
+    addSlaughterDay(db);
+    addDestinationsAndAnomalies(db);
+    Session session(db.path(), db.user(), db.password());
+    const auto answers = [&] {
+        return session.text(QStringLiteral(
+            "SELECT VORNA_PEC_PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'A') || '/'"
+            " || VORNA_PEC_PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, 'A')"
+            " FROM REGISTRO_ABATE R WHERE R.ID_REGISTRO_ABATE = 10"));
+    };
+    EXPECT_EQ(answers(), QStringLiteral("CHI,UE,MI/3,12"));
+
+    // Another connection commits: a read snapshot begun before keeps its
+    // answers, the next one sees the change.
+    session.value(QStringLiteral("BEGIN"));
+    EXPECT_EQ(answers(), QStringLiteral("CHI,UE,MI/3,12"));
+    db.insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 4}, {"SIGLA", "EUA"}, {"PRIORIDADE", 0}})
+        .insert("REGISTRO_ABATE_DESTINO", {{"ID_REGISTRO_ABATE", 10}, {"BANDA", "A"}, {"ID_DESTINO_ABATE", 4}})
+        .exec(QStringLiteral("DELETE FROM HISTORICO_ANOMALIA WHERE ID_MOTIVO_DESCLASSIFICACAO = 2"));
+    EXPECT_EQ(answers(), QStringLiteral("CHI,UE,MI/3,12"));
+    session.value(QStringLiteral("COMMIT"));
+    EXPECT_EQ(answers(), QStringLiteral("EUA,CHI,UE,MI/12"));
+
+    // The connection's own writes show before they commit, and go with a rollback.
+    session.value(QStringLiteral("BEGIN"));
+    EXPECT_EQ(answers(), QStringLiteral("EUA,CHI,UE,MI/12"));
+    session.value(QStringLiteral("DELETE FROM REGISTRO_ABATE_DESTINO WHERE ID_DESTINO_ABATE = 2"));
+    EXPECT_EQ(answers(), QStringLiteral("EUA,UE,MI/12"));
+    session.value(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(answers(), QStringLiteral("EUA,CHI,UE,MI/12"));
+    session.value(QStringLiteral("DELETE FROM REGISTRO_ABATE_DESTINO WHERE ID_DESTINO_ABATE = 2"));
+    EXPECT_EQ(answers(), QStringLiteral("EUA,UE,MI/12"));
+}
