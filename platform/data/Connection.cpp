@@ -258,8 +258,10 @@ QByteArray Connection::changeMark() const
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return {};
     sqlite3* sdb = *static_cast<sqlite3* const*>(handle.data());
-    // data_version moves when another connection commits; total_changes counts
-    // this connection's own writes, the connection-private tables included.
+    // data_version moves when another connection commits; the file's data
+    // version, brought up to date by that read, also when this one does. The
+    // connection-private tables are not the database's data: what a statement
+    // reads of them is for the statement to tell.
     sqlite3_stmt* stmt = nullptr;
     qint64 dataVersion = -1;
     if (sqlite3_prepare_v2(sdb, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK
@@ -268,8 +270,14 @@ QByteArray Connection::changeMark() const
     sqlite3_finalize(stmt);
     if (dataVersion < 0)
         return {};
+    // Its own uncommitted writes get a version only when they commit.
+    if (sqlite3_txn_state(sdb, "main") == SQLITE_TXN_WRITE)
+        return {};
+    unsigned fileVersion = 0;
+    if (sqlite3_file_control(sdb, "main", SQLITE_FCNTL_DATA_VERSION, &fileVersion) != SQLITE_OK)
+        return {};
     return QByteArray::number(d->sessionId) + ':' + QByteArray::number(dataVersion) + ':'
-        + QByteArray::number(sqlite3_total_changes64(sdb));
+        + QByteArray::number(fileVersion);
 }
 
 void Connection::close()

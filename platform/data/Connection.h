@@ -59,6 +59,7 @@ public:
     quint64 sessionId() const;           // changes at every opening; 0 while never opened
     // A mark of the database's contents as this connection sees them: equal
     // marks mean nothing was written since, by this connection or another one.
+    // The connection's private tables (its staging table) are not part of it.
     // Empty when the database cannot tell (then nothing may be assumed).
     QByteArray changeMark() const;
     QString connectionName() const;      // the Qt SQL connection behind it

@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace r08::platform::data {
 
 namespace {
@@ -83,6 +85,45 @@ QVariant deliver(const QVariant& raw, const Column& column, bool embedded, bool 
     return raw;
 }
 
+// The session's staging table: lists of values under integer keys, private
+// to the connection, that statements read as `CLAUSULA_IN ... CHAVE = n`.
+struct StagedKeys {
+    bool read = false; // the text names the staging table
+    bool all = false;  // it reads it otherwise than by literal keys
+    QList<qint64> keys;
+};
+
+// Which staged lists a statement reads: every `CHAVE = n`. A key compared in
+// any other way reads them all, as far as a reused result is concerned.
+StagedKeys stagedKeysOf(const QString& sql)
+{
+    StagedKeys staged;
+    const QList<detail::SqlToken> tokens = detail::tokenizeSql(sql);
+    const auto nextToken = [&](qsizetype i) {
+        while (++i < tokens.size() && tokens[i].isTrivia()) {
+        }
+        return i;
+    };
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != detail::SqlToken::Word)
+            continue;
+        const QStringView word = tokens[i].text(sql);
+        if (word.compare(QLatin1String("CLAUSULA_IN"), Qt::CaseInsensitive) == 0) {
+            staged.read = true;
+        } else if (word.compare(QLatin1String("CHAVE"), Qt::CaseInsensitive) == 0) {
+            const qsizetype op = nextToken(i);
+            const qsizetype value = nextToken(op);
+            bool ok = false;
+            if (value < tokens.size() && tokens[op].text(sql) == QLatin1String("=")
+                && tokens[value].kind == detail::SqlToken::Number)
+                staged.keys << tokens[value].text(sql).toLongLong(&ok);
+            if (!ok)
+                staged.all = true;
+        }
+    }
+    return staged;
+}
+
 DataType typeOfValue(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -113,6 +154,8 @@ struct Query::Private {
         QVariantList values;
         RowSet rows;
     } reuse;
+    // What the text reads of the staging table, found once per text.
+    std::optional<StagedKeys> staged;
     QStringList occurrences; // placeholder names of the prepared text, in order
 
     Connection::Private& conn() const { return *connection.d; }
@@ -184,6 +227,39 @@ struct Query::Private {
             query->finish();
             fail(e);
         }
+    }
+
+    // What the rows of a fetch depend on besides its text and parameters: the
+    // database's data and the staged lists the text reads (staging others
+    // changes nothing here). Empty when the connection cannot tell.
+    QByteArray readMark()
+    {
+        QByteArray mark = connection.changeMark();
+        if (mark.isEmpty())
+            return {};
+        if (!staged)
+            staged = stagedKeysOf(lines.join(QLatin1Char('\n')));
+        if (!staged->read)
+            return mark;
+        QString sql = QStringLiteral("SELECT CHAVE, NUMERO, DATA, CARACTER FROM VORNA.CLAUSULA_IN");
+        if (!staged->all) {
+            QStringList keys;
+            for (qint64 key : std::as_const(staged->keys))
+                keys << QString::number(key);
+            sql += QStringLiteral(" WHERE CHAVE IN (%1)").arg(keys.isEmpty() ? QStringLiteral("NULL") : keys.join(u','));
+        }
+        sql += QStringLiteral(" ORDER BY 1, 2, 3, 4");
+        QSqlQuery list(conn().db());
+        list.setForwardOnly(true);
+        if (!list.exec(connection.dialect().translate(sql)))
+            return {};
+        while (list.next()) {
+            for (int i = 0; i < 4; ++i) {
+                const QVariant value = list.value(i);
+                mark += value.isNull() ? QByteArray(1, '\0') : '\1' + value.toString().toUtf8();
+            }
+        }
+        return mark;
     }
 
     template<typename F>
@@ -300,6 +376,7 @@ void Query::setSql(const QStringList& lines)
         return;
     d->lines = lines;
     d->query.reset();
+    d->staged.reset();
     d->params.rebuild(sqlText());
 }
 
@@ -327,7 +404,7 @@ int Query::execSql()
 RowSet Query::fetchAll()
 {
     if (d->reuse.enabled) {
-        const QByteArray mark = d->connection.changeMark();
+        const QByteArray mark = d->readMark();
         QVariantList values;
         for (int i = 0; i < d->params.count(); ++i)
             values << d->params.at(i).value() << int(d->params.at(i).dataType());

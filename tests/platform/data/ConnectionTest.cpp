@@ -419,11 +419,55 @@ TEST(Connection, AResultIsReusedOnlyWhileNothingChanged)
 
     const auto third = read();
     skewed(-86400);
-    Query stage(c); // this connection writes its private staging table
+    Query stage(c); // this connection writes its private staging table, which q does not read
     stage.setSqlText("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
     stage.execSql();
-    EXPECT_NE(read().first, third.first);
+    EXPECT_EQ(read(), third);
     skewed(0);
+}
+
+TEST(Connection, AReusedResultFollowsTheStagedListsItReads)
+{
+    FixtureBuilder db;
+    Connection c;
+    connectTo(c, db);
+    const auto stage = [&](const QString& sql) {
+        Query q(c);
+        q.setSqlText(sql);
+        q.execSql();
+    };
+    struct Case {
+        const char* reads;  // the condition on the staged lists
+        const char* staged; // what is staged between two reads
+        bool readAgain;
+    } cases[] = {
+        {"CI.CHAVE = 3", "INSERT INTO VORNA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (5, 'UE')", false},
+        {"CI.CHAVE = 3", "INSERT INTO VORNA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (3, 'UE')", true},
+        {"CI.CHAVE = 3", "UPDATE VORNA.CLAUSULA_IN SET CARACTER = 'CHI' WHERE CHAVE = 3", true},
+        {"CI.CHAVE = 3", "DELETE FROM VORNA.CLAUSULA_IN WHERE CHAVE = 3", true},
+        {"CI.CHAVE = 3 OR CI.CHAVE = 4", "INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (4, 7)", true},
+        {"CI.CHAVE = 3 OR CI.CHAVE = 4", "INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (7, 7)", false},
+        // Keys not given as literals: every staged list counts.
+        {"CI.CHAVE IN (3, 4)", "INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (9, 1)", true},
+        {"CI.CHAVE = :k", "INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (8, 1)", true},
+    };
+    stage("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (3, 'MI')");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.reads) + " / " + test.staged);
+        Query q(c);
+        q.setReuseUnchangedResult(true);
+        q.setSqlText(QStringLiteral("SELECT SYSDATE AS AGORA, COUNT(*) AS N FROM VORNA.CLAUSULA_IN CI WHERE ")
+                     + QString::fromUtf8(test.reads));
+        if (auto* k = q.params().findParam(QStringLiteral("k")))
+            k->setInteger(3);
+        r08::platform::server::setClockSkewSeconds(0);
+        const QVariant before = q.fetchAll().value(0, 0);
+        r08::platform::server::setClockSkewSeconds(-86400);
+        stage(QString::fromUtf8(test.staged));
+        const QVariant after = q.fetchAll().value(0, 0);
+        r08::platform::server::setClockSkewSeconds(0);
+        EXPECT_EQ(after != before, test.readAgain);
+    }
 }
 
 TEST(Connection, DatesKeepTheirDayWhereTheLocalClockSkipsMidnight)
