@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace r08::reports {
 
@@ -146,8 +147,19 @@ void MapeamentoDataSets::FillLegendKeys()
     const platform::data::Field anomalias = cds_Resumo.fieldByName(QStringLiteral("ANOMALIAS"));
     const platform::data::Field status = cds_Resumo.fieldByName(QStringLiteral("STATUS"));
 
+    // The legends read their lists as sets: each code is staged once, however
+    // many summary rows carry it.
+    QSet<QString> destinations;
+    QSet<int> anomalyCodes;
+    QSet<QString> conformePara;
+    const auto stageOnce = [](auto& staged, const auto& value) {
+        const qsizetype before = staged.size();
+        staged.insert(value);
+        return staged.size() != before;
+    };
     for (cds_Resumo.first(); !cds_Resumo.eof(); cds_Resumo.next()) {
-        session::AddInClause(m_connection, 5, session::TaggedValue::text(classificacao.asString()));
+        if (stageOnce(destinations, classificacao.asString()))
+            session::AddInClause(m_connection, 5, session::TaggedValue::text(classificacao.asString()));
 
         // An item that is no code is left out of its legend; a database that
         // fails to stage one fails the report, which would otherwise print a
@@ -156,13 +168,14 @@ void MapeamentoDataSets::FillLegendKeys()
             for (const QString& item : splitLegendItems(anomalias.asString())) {
                 bool ok = false;
                 const int code = item.toInt(&ok);
-                if (ok)
+                if (ok && stageOnce(anomalyCodes, code))
                     session::AddInClause(m_connection, 6, session::TaggedValue::integer(code));
             }
         }
         if (!status.isNull()) {
             for (const QString& item : splitLegendItems(status.asString()))
-                session::AddInClause(m_connection, 7, session::TaggedValue::text(item));
+                if (stageOnce(conformePara, item))
+                    session::AddInClause(m_connection, 7, session::TaggedValue::text(item));
         }
     }
 }
