@@ -1,6 +1,7 @@
 // Times a preview as the user gets it: from the click on "Visualiza" in the
 // request window to the first page painted in the preview, and to the last page
-// produced. Run it under a real display (xvfb-run) on a demo database:
+// produced, for the first click and the clicks after it. Run it under a real
+// display (xvfb-run) on a demo database:
 //
 //   r08 demo-db stress.db --days 1 --animals 16000
 //   xvfb-run -a bench_first_page --settings SETTINGS --version 6|8 --line ID --date YYYY-MM-DD [--runs N]
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
     window->cxDateEditDataAbate->setDate(QDate::fromString(parser.value(date), Qt::ISODate));
 
     std::vector<double> first, all;
-    for (int i = 0; i < parser.value(runs).toInt(); ++i) {
+    for (int i = 0; i < std::max(1, parser.value(runs).toInt()); ++i) {
         Watch watch;
         app.installEventFilter(&watch);
         watch.clock.start();
@@ -115,7 +116,15 @@ int main(int argc, char** argv)
         first.push_back(watch.firstPage);
         all.push_back(watch.allPages);
     }
-    std::printf("median: first page %.0f ms, all pages %.0f ms\n", median(first), median(all));
+    // The first click reads a database the connection has not read yet; the
+    // clicks after it find the same state and reuse what the server kept.
+    std::printf("first click: first page %.0f ms, all pages %.0f ms\n", first.front(), all.front());
+    if (first.size() > 1) {
+        first.erase(first.begin());
+        all.erase(all.begin());
+        std::printf("median of the clicks after it: first page %.0f ms, all pages %.0f ms\n", median(first),
+                    median(all));
+    }
     dialog.reset();
     module::LibExit();
     return 0;
