@@ -126,6 +126,9 @@ TEST(Pagination, KeptTogetherLotMovesWholeUnlessTallerThanAColumn)
     ASSERT_EQ(counts.size(), lots[0].size());
     for (size_t i = 0; i < counts.size(); ++i)
         EXPECT_EQ(counts[i].text.toInt(), lots[0][i]);
+    // A moved lot prints its own rows, each once and in order.
+    for (size_t i = 0; i < seq.size(); ++i)
+        ASSERT_EQ(seq[i].text, QString::number(i)) << "page " << seq[i].page << ", column " << seq[i].column;
 }
 
 TEST(Pagination, ColumnFooterClosesEveryColumnAboveThePageFooter)
