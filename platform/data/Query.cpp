@@ -154,8 +154,11 @@ struct Query::Private {
         QVariantList values;
         RowSet rows;
     } reuse;
-    // What the text reads of the staging table, found once per text.
+    // What the text reads of the staging table, found once per text, and the
+    // statement that reads those lists, prepared once per session.
     std::optional<StagedKeys> staged;
+    std::unique_ptr<QSqlQuery> stagedLists;
+    quint64 stagedListsSession = 0;
     QStringList occurrences; // placeholder names of the prepared text, in order
 
     Connection::Private& conn() const { return *connection.d; }
@@ -241,17 +244,25 @@ struct Query::Private {
             staged = stagedKeysOf(lines.join(QLatin1Char('\n')));
         if (!staged->read)
             return mark;
-        QString sql = QStringLiteral("SELECT CHAVE, NUMERO, DATA, CARACTER FROM VORNA.CLAUSULA_IN");
-        if (!staged->all) {
-            QStringList keys;
-            for (qint64 key : std::as_const(staged->keys))
-                keys << QString::number(key);
-            sql += QStringLiteral(" WHERE CHAVE IN (%1)").arg(keys.isEmpty() ? QStringLiteral("NULL") : keys.join(u','));
+        if (!stagedLists || stagedListsSession != connection.sessionId()) {
+            QString sql = QStringLiteral("SELECT CHAVE, NUMERO, DATA, CARACTER FROM VORNA.CLAUSULA_IN");
+            if (!staged->all) {
+                QStringList keys;
+                for (qint64 key : std::as_const(staged->keys))
+                    keys << QString::number(key);
+                sql += QStringLiteral(" WHERE CHAVE IN (%1)").arg(keys.isEmpty() ? QStringLiteral("NULL") : keys.join(u','));
+            }
+            sql += QStringLiteral(" ORDER BY 1, 2, 3, 4");
+            stagedLists = std::make_unique<QSqlQuery>(conn().db());
+            stagedLists->setForwardOnly(true);
+            if (!stagedLists->prepare(connection.dialect().translate(sql))) {
+                stagedLists.reset();
+                return {};
+            }
+            stagedListsSession = connection.sessionId();
         }
-        sql += QStringLiteral(" ORDER BY 1, 2, 3, 4");
-        QSqlQuery list(conn().db());
-        list.setForwardOnly(true);
-        if (!list.exec(connection.dialect().translate(sql)))
+        QSqlQuery& list = *stagedLists;
+        if (!list.exec())
             return {};
         while (list.next()) {
             for (int i = 0; i < 4; ++i) {
@@ -259,6 +270,7 @@ struct Query::Private {
                 mark += value.isNull() ? QByteArray(1, '\0') : '\1' + value.toString().toUtf8();
             }
         }
+        list.finish();
         return mark;
     }
 
@@ -377,6 +389,7 @@ void Query::setSql(const QStringList& lines)
     d->lines = lines;
     d->query.reset();
     d->staged.reset();
+    d->stagedLists.reset();
     d->params.rebuild(sqlText());
 }
 
@@ -430,6 +443,10 @@ void Query::setReuseUnchangedResult(bool reuse)
     d->reuse.enabled = reuse;
 }
 
-void Query::unprepare() { d->query.reset(); }
+void Query::unprepare()
+{
+    d->query.reset();
+    d->stagedLists.reset();
+}
 
 } // namespace r08::platform::data
