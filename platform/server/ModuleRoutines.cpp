@@ -389,13 +389,18 @@ void sysdate(sqlite3_context* context, int, sqlite3_value**)
     resultText(context, dateText(*state.statementClock));
 }
 
-int onTrace(unsigned event, void* data, void*, void*)
+int onTrace(unsigned event, void* data, void* subject, void*)
 {
     auto* state = static_cast<ConnectionState*>(data);
-    if (event == SQLITE_TRACE_CLOSE)
+    if (event == SQLITE_TRACE_CLOSE) {
         state->statements.finalizeAll();
-    else if (state->nestedDepth == 0)
+    } else if (state->nestedDepth == 0) {
         state->statementClock.reset();
+        // Outside a transaction every statement reads a state of its own:
+        // the answers kept serve one read transaction only.
+        if (sqlite3_get_autocommit(sqlite3_db_handle(static_cast<sqlite3_stmt*>(subject))))
+            state->answers.clear();
+    }
     return 0;
 }
 
@@ -451,6 +456,11 @@ const RoutineAnswers::Answer* RoutineAnswers::find(unsigned dataVersion, const Q
     }
     const auto found = m_answers.constFind(key);
     return found == m_answers.cend() ? nullptr : &*found;
+}
+
+void RoutineAnswers::clear()
+{
+    m_answers.clear();
 }
 
 void RoutineAnswers::keep(const QByteArray& key, Answer answer)

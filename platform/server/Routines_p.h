@@ -40,9 +40,9 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
 };
 
-// Answers of routines that read the tables alone, kept while the connection
-// reads one unchanged state of the database: the carcass detail and the
-// summary ask the same of every side.
+// Answers of routines that read the tables alone, kept within one read
+// transaction while the state it reads stays unchanged: the carcass detail
+// and the summary of a report ask the same of every side.
 class RoutineAnswers {
 public:
     struct Answer {
@@ -53,6 +53,7 @@ public:
     // a new state drops every answer kept.
     const Answer* find(unsigned dataVersion, const QByteArray& key);
     void keep(const QByteArray& key, Answer answer);
+    void clear();
 
 private:
     unsigned m_dataVersion = 0;
