@@ -9,6 +9,7 @@
 #include "session/U_Global_Library.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -18,6 +19,23 @@
 using namespace r08;
 
 using bench::timed;
+
+namespace {
+
+// A figure of /proc/self/status in MiB ("VmRSS", "VmHWM"); 0 where there is none.
+double memoryMiB(const char* name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -49,6 +67,8 @@ int main(int argc, char** argv)
     connection.open();
 
     const reports::RunFilter filter{double(summary.busiestLine), summary.busiestDay, 0, 0};
+    std::printf("resident before the data sets: %.1f MiB (peak so far %.1f MiB, the database's creation)\n",
+                memoryMiB("VmRSS"), memoryMiB("VmHWM"));
     for (int version : {6, 8}) {
         std::unique_ptr<reports::MapeamentoDataSets> ds;
         if (version == 6)
@@ -57,6 +77,8 @@ int main(int argc, char** argv)
             ds = std::make_unique<reports::MapeamentoDataSetsV8>(connection);
 
         std::printf("\nversion %d\n", version);
+        // As in a report run: every data set read in one read snapshot.
+        connection.beginReadSnapshot();
         double total = 0;
         const auto step = [&](const char* name, const std::function<void()>& work) {
             const double ms = timed(work);
@@ -78,6 +100,9 @@ int main(int argc, char** argv)
         });
         std::printf("  %-28s %8.1f ms  (%d chamber rows, %d sides, %d summary rows)\n", "whole run", total, chambers,
                     ds->cds_classificado.data().rowCount(), ds->cds_Resumo.recordCount());
+        std::printf("  resident with the data sets open: %.1f MiB (peak %.1f MiB)\n", memoryMiB("VmRSS"),
+                    memoryMiB("VmHWM"));
+        connection.endReadSnapshot();
     }
     delete session::Global_Library;
     session::Global_Library = nullptr;
