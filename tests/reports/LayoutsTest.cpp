@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -687,3 +688,50 @@ TEST_F(Layouts, EmptyListsAndLegendsPrintNothing)
 }
 
 } // namespace
+
+// Runs one after another on one connection: each shows the lists staged for it
+// and the database as it stands when it begins, whatever the run before read.
+TEST_F(Layouts, EachRunShowsItsOwnListsAndTheDataOfItsOwnTime)
+{
+    carcassesWithReasons(2);
+    s.db.insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 103}, {"CODIGO", 103}, {"SIGLA", "M3"},
+                                            {"DESCRICAO", "Motivo 3"}});
+    s.companyLot(2);
+    s.carcassInLot(50, 2, 50, 101);
+    const auto texts = [](const Document& doc) {
+        QSet<QString> seen;
+        for (const auto& page : doc.pages)
+            for (const Primitive& item : page.items)
+                if (item.kind == Primitive::Kind::Text)
+                    seen.insert(item.text);
+        return seen;
+    };
+    for (int version : {6, 8}) {
+        SCOPED_TRACE(version);
+        open(version);
+        const auto runOn = [&](const QString& lot) {
+            request.lots = {lot};
+            const auto doc = produce();
+            run->finish();
+            return texts(*doc);
+        };
+        const QSet<QString> first = runOn("1");
+        EXPECT_TRUE(first.contains("BR1"));
+        EXPECT_FALSE(first.contains("BR50"));
+        EXPECT_TRUE(first.contains("101 - Motivo 1"));
+
+        // Only the staged lot list differs from the run before.
+        const QSet<QString> second = runOn("2");
+        EXPECT_FALSE(second.contains("BR1"));
+        EXPECT_TRUE(second.contains("BR50"));
+        EXPECT_FALSE(second.contains("101 - Motivo 1"));
+        EXPECT_FALSE(second.contains("103 - Motivo 3"));
+
+        // Another connection gives a side already reported an anomaly.
+        s.anomaly(50, "A", "CAM", 103);
+        const QSet<QString> third = runOn("2");
+        EXPECT_TRUE(third.contains("BR50"));
+        EXPECT_TRUE(third.contains("103 - Motivo 3"));
+        s.db.exec("DELETE FROM HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = 50");
+    }
+}
