@@ -436,6 +436,8 @@ sqlite3_stmt* RoutineStatements::take(sqlite3* db, const char* sql, int& rc)
 
 void RoutineStatements::giveBack(sqlite3_stmt* stmt)
 {
+    if (!stmt)
+        return;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
 }
