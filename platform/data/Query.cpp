@@ -6,6 +6,7 @@
 #include "platform/data/SqlLexer_p.h"
 #include "platform/data/StatementFaults.h"
 
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -14,7 +15,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace r08::platform::data {
 
@@ -330,10 +333,12 @@ struct Query::Private {
             }
             result.columns.append(c);
         }
-        // Building a local QDateTime consults the time zone database each time;
-        // a column usually repeats its dates, so remember the last one.
-        QList<QString> lastText(n);
-        QVariantList lastValue(n);
+        // A column's texts repeat (dates, codes, captions): each distinct one
+        // is delivered once and its value shared by the rows that repeat it,
+        // which also spares building a local QDateTime (a time zone look-up)
+        // for every row. Past a few distinct texts a column is left alone.
+        constexpr qsizetype kShared = 64;
+        std::vector<QHash<QString, QVariant>> delivered(size_t(std::max(n, 0)));
         while (query->next()) {
             QVariantList row;
             row.reserve(n);
@@ -341,15 +346,14 @@ struct Query::Private {
                 const QVariant raw = query->value(i);
                 if (embedded && raw.typeId() == QMetaType::QString) {
                     const QString& text = *static_cast<const QString*>(raw.constData());
-                    if (text.size() == 19 && text == lastText.at(i)) {
-                        row.append(lastValue.at(i));
+                    QHash<QString, QVariant>& shared = delivered[size_t(i)];
+                    if (const auto found = shared.constFind(text); found != shared.cend()) {
+                        row.append(*found);
                         continue;
                     }
                     QVariant v = deliver(raw, result.columns.at(i), embedded, inferred.at(i));
-                    if (text.size() == 19) {
-                        lastText[i] = text;
-                        lastValue[i] = v;
-                    }
+                    if (shared.size() < kShared)
+                        shared.insert(text, v);
                     row.append(std::move(v));
                     continue;
                 }
