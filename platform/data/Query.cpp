@@ -336,9 +336,12 @@ struct Query::Private {
         // A column's texts repeat (dates, codes, captions): each distinct one
         // is delivered once and its value shared by the rows that repeat it,
         // which also spares building a local QDateTime (a time zone look-up)
-        // for every row. Past a few distinct texts a column is left alone.
+        // for every row. Past a few distinct texts a column shares only a
+        // text that repeats the row before.
         constexpr qsizetype kShared = 64;
         std::vector<QHash<QString, QVariant>> delivered(size_t(std::max(n, 0)));
+        QList<QString> lastText(n);
+        QVariantList lastValue(n);
         while (query->next()) {
             QVariantList row;
             row.reserve(n);
@@ -351,9 +354,17 @@ struct Query::Private {
                         row.append(*found);
                         continue;
                     }
+                    if (shared.size() >= kShared && text == lastText.at(i)) {
+                        row.append(lastValue.at(i));
+                        continue;
+                    }
                     QVariant v = deliver(raw, result.columns.at(i), embedded, inferred.at(i));
-                    if (shared.size() < kShared)
+                    if (shared.size() < kShared) {
                         shared.insert(text, v);
+                    } else {
+                        lastText[i] = text;
+                        lastValue[i] = v;
+                    }
                     row.append(std::move(v));
                     continue;
                 }
