@@ -1,7 +1,8 @@
 // Times the opening of every data set of one report run, versions 6 and 8, on
 // a demo day of about 3,000 animals on one line in band mode.
 //
-//   bench_datasets [--animals N] [--keep DIR]
+//   bench_datasets [--animals N]
+//   bench_datasets --database DEMO.db --line ID --date YYYY-MM-DD
 #include "bench/Timed.h"
 #include "platform/server/DemoDatabase.h"
 #include "platform/server/EmbeddedServer.h"
@@ -42,21 +43,41 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     platform::server::install();
     int animals = 5500; // the day's animals over all lines; the busiest line gets about 3,000
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--animals")
-            animals = QByteArray(argv[i + 1]).toInt();
+    QString database; // an existing demo database instead of a new one, with --line and --date
+    qint64 line = 0;
+    QDate day;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const QByteArray option(argv[i]);
+        const QByteArray value(argv[i + 1]);
+        if (option == "--animals")
+            animals = value.toInt();
+        else if (option == "--database")
+            database = QString::fromLocal8Bit(value);
+        else if (option == "--line")
+            line = value.toLongLong();
+        else if (option == "--date")
+            day = QDate::fromString(QString::fromLatin1(value), Qt::ISODate);
+    }
 
     QTemporaryDir dir;
-    const QString path = dir.filePath("bench.db");
+    QString path = database;
     platform::server::DemoOptions options;
-    options.days = 1;
-    options.animalsPerDay = animals;
-    options.hashIterations = 1000;
-    double creation = 0;
-    platform::server::DemoSummary summary;
-    creation = timed([&] { summary = platform::server::createDemoDatabase(path, options); });
-    std::printf("demo database: %d records in %.0f ms; line %lld has %d records on %s\n", summary.records, creation,
-                summary.busiestLine, summary.busiestLineRecords, qPrintable(summary.busiestDay.toString(Qt::ISODate)));
+    if (path.isEmpty()) {
+        path = dir.filePath("bench.db");
+        options.days = 1;
+        options.animalsPerDay = animals;
+        options.hashIterations = 1000;
+        platform::server::DemoSummary summary;
+        const double creation = timed([&] { summary = platform::server::createDemoDatabase(path, options); });
+        std::printf("demo database: %d records in %.0f ms; line %lld has %d records on %s\n", summary.records,
+                    creation, summary.busiestLine, summary.busiestLineRecords,
+                    qPrintable(summary.busiestDay.toString(Qt::ISODate)));
+        line = summary.busiestLine;
+        day = summary.busiestDay;
+    } else if (line == 0 || !day.isValid()) {
+        std::fprintf(stderr, "--database needs --line and --date\n");
+        return 2;
+    }
 
     qputenv("R08_ROLE_PASSWORD", options.rolePassword.toUtf8());
     session::Global_Library = new session::TGlobal_Library;
@@ -66,8 +87,8 @@ int main(int argc, char** argv)
     connection.setPassword(platform::server::kDemoPassword);
     connection.open();
 
-    const reports::RunFilter filter{double(summary.busiestLine), summary.busiestDay, 0, 0};
-    std::printf("resident before the data sets: %.1f MiB (peak so far %.1f MiB, the database's creation)\n",
+    const reports::RunFilter filter{double(line), day, 0, 0};
+    std::printf("resident before the data sets: %.1f MiB (peak so far %.1f MiB)\n",
                 memoryMiB("VmRSS"), memoryMiB("VmHWM"));
     for (int version : {6, 8}) {
         std::unique_ptr<reports::MapeamentoDataSets> ds;

@@ -114,16 +114,26 @@ std::optional<unsigned> readState(sqlite3* db)
     return version;
 }
 
-QByteArray answerKey(char routine, std::initializer_list<sqlite3_value*> args)
+void appendVarint(std::string& key, quint64 n)
 {
-    QByteArray key(1, routine);
+    do {
+        const auto byte = char(n & 0x7f);
+        n >>= 7;
+        key += char(byte | (n ? 0x80 : 0));
+    } while (n);
+}
+
+// The routine and its arguments, each with its type, in a few bytes.
+std::string answerKey(char routine, std::initializer_list<sqlite3_value*> args)
+{
+    std::string key(1, routine);
     for (sqlite3_value* arg : args) {
         const int type = sqlite3_value_type(arg);
         key += char(type);
         switch (type) {
         case SQLITE_INTEGER: {
-            const sqlite3_int64 n = sqlite3_value_int64(arg);
-            key.append(reinterpret_cast<const char*>(&n), sizeof n);
+            const auto n = quint64(sqlite3_value_int64(arg));
+            appendVarint(key, (n << 1) ^ (quint64(qint64(n) >> 63))); // small of either sign stays short
             break;
         }
         case SQLITE_FLOAT: {
@@ -136,8 +146,8 @@ QByteArray answerKey(char routine, std::initializer_list<sqlite3_value*> args)
         default: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arg));
             const int size = sqlite3_value_bytes(arg);
-            key.append(reinterpret_cast<const char*>(&size), sizeof size);
-            key.append(text, size);
+            appendVarint(key, quint64(size));
+            key.append(text, size_t(size));
         }
         }
     }
@@ -163,7 +173,7 @@ void answerOnce(sqlite3_context* context, sqlite3_value** argv, Compute compute,
 {
     RoutineAnswers& answers = stateOf(context).answers;
     const std::optional<unsigned> state = readState(sqlite3_context_db_handle(context));
-    QByteArray key;
+    std::string key;
     if (state) {
         key = answerKey(routine, args);
         if (const Answer* kept = answers.find(*state, key))
@@ -175,7 +185,7 @@ void answerOnce(sqlite3_context* context, sqlite3_value** argv, Compute compute,
         return resultError(context, error);
     resultAnswer(context, answer);
     if (state)
-        answers.keep(key, std::move(answer));
+        answers.keep(std::move(key), answer);
 }
 
 bool anyNull(int argc, sqlite3_value** argv)
@@ -449,29 +459,38 @@ void RoutineStatements::finalizeAll()
     m_statements.clear();
 }
 
-const RoutineAnswers::Answer* RoutineAnswers::find(unsigned dataVersion, const QByteArray& key)
+const RoutineAnswers::Answer* RoutineAnswers::find(unsigned dataVersion, const std::string& key)
 {
     if (dataVersion != m_dataVersion) {
-        m_answers.clear();
+        clear();
         m_dataVersion = dataVersion;
         return nullptr;
     }
-    const auto found = m_answers.constFind(key);
-    return found == m_answers.cend() ? nullptr : &*found;
+    const auto found = m_answers.find(key);
+    return found == m_answers.end() ? nullptr : &m_distinct[found->second];
 }
 
 void RoutineAnswers::clear()
 {
     m_answers.clear();
+    m_distinct.clear();
+    m_places.clear();
 }
 
-void RoutineAnswers::keep(const QByteArray& key, Answer answer)
+void RoutineAnswers::keep(std::string key, const Answer& answer)
 {
     // Two answers for each side of a day; beyond that, memory goes before speed.
-    constexpr qsizetype kMost = 1 << 18;
+    constexpr size_t kMost = 1 << 18;
     if (m_answers.size() >= kMost)
-        m_answers.clear();
-    m_answers.insert(key, std::move(answer));
+        clear();
+    // An empty text is an answer apart from the null one.
+    const QByteArray distinct = answer.null ? QByteArray("N") : 'T' + answer.text;
+    auto place = m_places.constFind(distinct);
+    if (place == m_places.cend()) {
+        place = m_places.insert(distinct, quint32(m_distinct.size()));
+        m_distinct.push_back(answer);
+    }
+    m_answers.insert_or_assign(std::move(key), *place);
 }
 
 ConnectionState& stateOf(sqlite3_context* context)

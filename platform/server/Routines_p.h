@@ -10,7 +10,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -51,13 +53,17 @@ public:
     };
     // The answer kept under `key` for the state `dataVersion` stands for;
     // a new state drops every answer kept.
-    const Answer* find(unsigned dataVersion, const QByteArray& key);
-    void keep(const QByteArray& key, Answer answer);
+    const Answer* find(unsigned dataVersion, const std::string& key);
+    void keep(std::string key, const Answer& answer);
     void clear();
 
 private:
     unsigned m_dataVersion = 0;
-    QHash<QByteArray, Answer> m_answers;
+    // A day has a few distinct answers over many sides: each is kept once,
+    // the sides keep its place (a short key stays within the string itself).
+    std::unordered_map<std::string, quint32> m_answers;
+    std::vector<Answer> m_distinct;
+    QHash<QByteArray, quint32> m_places;
 };
 
 // What one connection remembers between statements: who logged in, the

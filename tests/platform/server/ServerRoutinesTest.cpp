@@ -229,4 +229,19 @@ TEST(Routines, AnswersFollowTheStateTheConnectionReads)
     EXPECT_EQ(answers(), QStringLiteral("EUA,CHI,UE,MI/12"));
     session.value(QStringLiteral("DELETE FROM REGISTRO_ABATE_DESTINO WHERE ID_DESTINO_ABATE = 2"));
     EXPECT_EQ(answers(), QStringLiteral("EUA,UE,MI/12"));
+
+    // A side without a destination (null) and one whose only destination has
+    // an empty code (an empty text) answer apart, also when kept.
+    db.insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 5}, {"SIGLA", ""}, {"PRIORIDADE", 9}})
+        .insert("REGISTRO_ABATE_DESTINO", {{"ID_REGISTRO_ABATE", 11}, {"BANDA", "A"}, {"ID_DESTINO_ABATE", 5}});
+    const auto kinds = [&] {
+        return session.text(QStringLiteral(
+            "SELECT group_concat(typeof(VORNA_PEC_PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'A')))"
+            " FROM (SELECT ID_REGISTRO_ABATE FROM REGISTRO_ABATE WHERE ID_REGISTRO_ABATE IN (11, 12)"
+            " ORDER BY ID_REGISTRO_ABATE) R"));
+    };
+    session.value(QStringLiteral("BEGIN"));
+    EXPECT_EQ(kinds(), QStringLiteral("text,null"));
+    EXPECT_EQ(kinds(), QStringLiteral("text,null"));
+    session.value(QStringLiteral("COMMIT"));
 }
