@@ -117,7 +117,8 @@ int main(int argc, char** argv)
         all.push_back(watch.allPages);
     }
     // The first click reads a database the connection has not read yet; the
-    // clicks after it find the same state and reuse what the server kept.
+    // clicks after it find its pages in memory and the results kept by the
+    // queries that reuse an unchanged result.
     std::printf("first click: first page %.0f ms, all pages %.0f ms\n", first.front(), all.front());
     if (first.size() > 1) {
         first.erase(first.begin());
