@@ -20,7 +20,7 @@ inline const QString kDemoRolePassword = QStringLiteral("DEMO0ROLE0PASSWORD0R080
 // Bounds of a demo: a year of the busiest plant's days, well beyond any test or
 // benchmark, and far from filling a disk by a typo.
 inline constexpr int kMaxDemoDays = 366;
-inline constexpr int kMaxDemoAnimalsPerDay = 20000;
+inline constexpr int kMaxDemoAnimalsPerDay = 50000;
 
 struct DemoOptions {
     quint32 seed = 1;

@@ -167,7 +167,7 @@ TEST(Tool, DemoDbPrintsWhatItMade)
     Session session(path, kDemoUser, QStringLiteral("demo"));
     EXPECT_EQ(session.value(QStringLiteral("SELECT COUNT(DISTINCT DATA_ABATE) FROM REGISTRO_ABATE")).toInt(), 2);
 
-    for (const char* animals : {"muitos", "20001", "2000000000"}) {
+    for (const char* animals : {"muitos", "50001", "2000000000"}) {
         const ToolRun refused = runTool({QStringLiteral("demo-db"), dir.filePath(QStringLiteral("x.db")),
                                          QStringLiteral("--animals"), QString::fromLatin1(animals)});
         EXPECT_EQ(refused.exitCode, 1) << animals;
