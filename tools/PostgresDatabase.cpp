@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -125,6 +126,30 @@ QString postgresServerObjectsScript()
     return QString::fromUtf8(kServerObjects);
 }
 
+QStringList postgresServerObjectsStatements()
+{
+    // Qt's driver reports the first result of a text of several statements
+    // only, so a later failure would pass unseen: one statement at a time.
+    // The script ends each statement at the end of a line, outside "$$".
+    QStringList statements;
+    QString current;
+    bool inBody = false;
+    for (const QString& line : postgresServerObjectsScript().split(QLatin1Char('\n'))) {
+        if (!inBody && (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1String("--"))))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (line.count(QLatin1String("$$")) % 2 == 1)
+            inBody = !inBody;
+        if (!inBody && line.trimmed().endsWith(QLatin1Char(';'))) {
+            statements << current;
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current;
+    return statements;
+}
+
 QString scramVerifier(const QString& password)
 {
     constexpr int kIterations = 4096;
@@ -153,8 +178,13 @@ void initPostgres(const QString& serverName, const PostgresAdmin& admin, const P
         throw Error(QStringLiteral("Informe o usuário do módulo (--user)."));
     if (login.password.isEmpty())
         throw Error(QStringLiteral("Informe a senha do usuário do módulo."));
+    // Quoted into statements (CREATE ROLE takes no parameter): plain names only.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Z][A-Z0-9_]{0,62}$"));
+    if (!plainName.match(user).hasMatch())
+        throw Error(QStringLiteral("Usuário inválido: \"%1\" (letras, dígitos e _, começando por uma letra).").arg(user));
     const AdminConnection server(serverName, admin);
-    server.run(postgresServerObjectsScript());
+    for (const QString& statement : postgresServerObjectsStatements())
+        server.run(statement);
     server.run(QStringLiteral("SELECT vorna.definir_senha_papel('VORNA_USER', ?)"), {login.rolePassword});
 
     QSqlQuery existing = server.run(
@@ -167,7 +197,10 @@ void initPostgres(const QString& serverName, const PostgresAdmin& admin, const P
                                        "outro login para o módulo.")
                             .arg(user));
     } else {
-        server.run(QStringLiteral("CREATE ROLE %1 LOGIN").arg(name));
+        // Logins belong to the whole cluster: another database may be making it too.
+        server.run(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; EXCEPTION WHEN duplicate_object OR "
+                                  "unique_violation THEN NULL; END $$")
+                       .arg(name));
     }
     existing.finish();
     server.run(QStringLiteral("ALTER ROLE %1 LOGIN NOSUPERUSER NOBYPASSRLS NOCREATEROLE NOCREATEDB PASSWORD %2")

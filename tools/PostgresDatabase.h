@@ -22,8 +22,10 @@ struct PostgresLogin {
     QList<qint64> companies;
 };
 
-// The server objects script (session/postgresql/r08_server_objects.sql).
+// The server objects script (session/postgresql/r08_server_objects.sql), and
+// the same as one statement after the other.
 QString postgresServerObjectsScript();
+QStringList postgresServerObjectsStatements();
 
 // Applies the server objects to the database of `serverName`
 // (postgres://HOST[:PORT]/DATABASE), sets the role password and creates or

@@ -1,6 +1,9 @@
 -- Server objects that the R08 report module reads, for a PostgreSQL 15
 -- deployment with the orafce extension (Debian: postgresql-15-orafce).
 --
+-- Every statement ends with ";" at the end of its line (a routine's body ends
+-- "$$;"), so that a client may send them one at a time.
+--
 -- Run by an administrator (a superuser, or the owner of the database with
 -- CREATEROLE once orafce and pgcrypto exist) connected to the module's
 -- database. Running it again changes nothing that is already there. No
@@ -26,11 +29,14 @@ SET client_min_messages = warning;
 CREATE EXTENSION IF NOT EXISTS orafce;
 CREATE EXTENSION IF NOT EXISTS pgcrypto;
 
+-- Roles belong to the whole cluster: another database may be making it too.
 DO $$
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'vorna_user') THEN
         CREATE ROLE vorna_user NOLOGIN;
     END IF;
+EXCEPTION WHEN duplicate_object OR unique_violation THEN
+    NULL;
 END
 $$;
 
@@ -264,11 +270,11 @@ BEGIN
         RETURN false;
     END IF;
     SELECT backend_start INTO v_inicio FROM pg_stat_get_activity(pg_backend_pid());
-    -- Sessions gone since are forgotten on the way.
-    DELETE FROM vorna.sessao_papel s
-     WHERE s.pid = pg_backend_pid()
-        OR NOT EXISTS (SELECT 1 FROM pg_stat_get_activity(s.pid));
-    INSERT INTO vorna.sessao_papel (pid, inicio, papel) VALUES (pg_backend_pid(), v_inicio, upper(p_papel));
+    -- One row per process id: a session that ended leaves its row until a
+    -- later one gets its id. (Other sessions' rows are never judged from here:
+    -- the activity this transaction sees may predate a session just begun.)
+    INSERT INTO vorna.sessao_papel (pid, inicio, papel) VALUES (pg_backend_pid(), v_inicio, upper(p_papel))
+        ON CONFLICT (pid) DO UPDATE SET inicio = EXCLUDED.inicio, papel = EXCLUDED.papel;
     RETURN true;
 END
 $$;
