@@ -98,8 +98,10 @@ QByteArray Connection::Private::postgresChangeMark() const
         return {};
     QSqlQuery query(d);
     // The module writes nothing but its temporary staging table.
-    if (!query.exec(QStringLiteral("SELECT COALESCE(SUM(n_tup_ins + n_tup_upd + n_tup_del), 0) "
-                                   "FROM pg_catalog.pg_stat_xact_all_tables WHERE schemaname LIKE 'pg\\_temp\\_%'"))
+    if (!query.exec(QStringLiteral("SELECT pg_catalog.pg_stat_get_xact_tuples_inserted(c.oid) + "
+                                   "pg_catalog.pg_stat_get_xact_tuples_updated(c.oid) + "
+                                   "pg_catalog.pg_stat_get_xact_tuples_deleted(c.oid) "
+                                   "FROM (SELECT pg_catalog.to_regclass('pg_temp.clausula_in') AS oid) c"))
         || !query.next())
         return {};
     return QByteArray::number(sessionId) + ':' + QByteArray::number(snapshotSerial) + ':'

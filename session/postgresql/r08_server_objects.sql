@@ -283,7 +283,7 @@ GRANT EXECUTE ON FUNCTION vorna.set_role(text, text) TO vorna_user;
 
 -- True once this session passed the role step; otherwise the read fails.
 CREATE OR REPLACE FUNCTION vorna.papel_ativo() RETURNS boolean
-    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     IF EXISTS (SELECT 1 FROM vorna.sessao_papel s
                 WHERE s.pid = pg_backend_pid()
@@ -390,13 +390,28 @@ $$;
 -- Slaughter routines
 ------------------------------------------------------------------------------
 
--- Ids are bigint like the columns they meet, so that the lookups use the indexes.
+-- The report calls these once or twice a row: they run as their owner,
+-- clear of the row policies (which cost more than the lookups themselves),
+-- and check the role step once a call. The two lists of a record answer for
+-- any record id given; the records themselves are seen through the policies.
+-- Ids are bigint like the columns they meet, so that the lookups use the
+-- indexes.
+
+-- The companies the connected login may work for.
+CREATE OR REPLACE FUNCTION vorna.empresas_do_usuario() RETURNS SETOF bigint
+    LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT codigo_empresa FROM vorna.usuario_empresa WHERE usuario = session_user;
+$$;
+REVOKE ALL ON FUNCTION vorna.empresas_do_usuario() FROM PUBLIC;
 
 -- Records of the line slaughtered on the day that carry an animal document.
+-- Costly (it counts a day): the planner is told, so that it computes it once
+-- per query rather than once per row.
 CREATE OR REPLACE FUNCTION vorna.pkg_ordem_compra_gado_total_abatido_rastreado(
     p_id_linha_producao bigint, p_data_abate timestamp) RETURNS bigint
-    LANGUAGE plpgsql STABLE AS $$
+    LANGUAGE plpgsql STABLE SECURITY DEFINER COST 100000 SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+    PERFORM vorna.papel_ativo();
     IF p_id_linha_producao IS NULL OR p_data_abate IS NULL THEN
         RETURN 0;
     END IF;
@@ -405,6 +420,7 @@ BEGIN
               JOIN vorna.lote_abate l ON l.id_lote_abate = r.id_lote_abate
               JOIN vorna.ordem_compra_gado oc ON oc.id_ordem_compra_gado = l.id_ordem_compra_gado
              WHERE oc.id_linha_producao = p_id_linha_producao
+               AND oc.codigo_empresa IN (SELECT vorna.empresas_do_usuario())
                AND r.data_abate >= date_trunc('day', p_data_abate)
                AND r.data_abate < date_trunc('day', p_data_abate) + interval '1 day'
                AND r.id_dia IS NOT NULL);
@@ -415,8 +431,9 @@ $$;
 -- code, separated by commas; NULL when there is none.
 CREATE OR REPLACE FUNCTION vorna.pkg_destino_abate_concatena_destino_camara(
     p_id_registro_abate bigint, p_banda text) RETURNS text
-    LANGUAGE plpgsql STABLE AS $$
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+    PERFORM vorna.papel_ativo();
     IF p_id_registro_abate IS NULL OR p_banda IS NULL THEN
         RETURN NULL;
     END IF;
@@ -435,8 +452,9 @@ $$;
 CREATE OR REPLACE FUNCTION vorna.pkg_historico_anomalia_concatena_anomalias_ponto_ctrl(
     p_id_registro_abate bigint, p_ponto_controle text, p_reservado1 numeric, p_reservado2 numeric,
     p_banda text) RETURNS text
-    LANGUAGE plpgsql STABLE AS $$
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+    PERFORM vorna.papel_ativo();
     IF p_id_registro_abate IS NULL OR p_ponto_controle IS NULL OR p_banda IS NULL THEN
         RETURN NULL;
     END IF;
@@ -453,25 +471,29 @@ END
 $$;
 
 CREATE OR REPLACE FUNCTION vorna.pkg_lote_abate_nome_pecuarista_lote(p_id_lote_abate bigint) RETURNS text
-    LANGUAGE plpgsql STABLE AS $$
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+    PERFORM vorna.papel_ativo();
     RETURN (SELECT p.nome
               FROM vorna.lote_abate l
               JOIN vorna.ordem_compra_gado oc ON oc.id_ordem_compra_gado = l.id_ordem_compra_gado
               JOIN vorna.pecuarista p ON p.id_pecuarista = oc.id_pecuarista
              WHERE l.id_lote_abate = p_id_lote_abate
+               AND oc.codigo_empresa IN (SELECT vorna.empresas_do_usuario())
              LIMIT 1);
 END
 $$;
 
 CREATE OR REPLACE FUNCTION vorna.pkg_lote_abate_propriedade_rural_lote(p_id_lote_abate bigint) RETURNS text
-    LANGUAGE plpgsql STABLE AS $$
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+    PERFORM vorna.papel_ativo();
     RETURN (SELECT p.nome
               FROM vorna.lote_abate l
               JOIN vorna.ordem_compra_gado oc ON oc.id_ordem_compra_gado = l.id_ordem_compra_gado
               JOIN vorna.propriedade_rural p ON p.id_propriedade_rural = oc.id_propriedade_rural
              WHERE l.id_lote_abate = p_id_lote_abate
+               AND oc.codigo_empresa IN (SELECT vorna.empresas_do_usuario())
              LIMIT 1);
 END
 $$;
