@@ -18,6 +18,9 @@
 
 namespace r08::testing {
 
+// The folder where cluster.sh keeps the cluster's state (set by the build).
+QString clusterStateDir();
+
 struct TestCluster {
     int port = 0;
     QString adminPassword;
@@ -27,7 +30,7 @@ struct TestCluster {
     {
         static const TestCluster cluster = [] {
             TestCluster c;
-            QFile env(QStringLiteral(R08_PG_STATE "/env"));
+            QFile env(clusterStateDir() + QStringLiteral("/env"));
             if (!env.open(QIODevice::ReadOnly))
                 throw Error(QStringLiteral("Test cluster not started (%1)").arg(env.fileName()));
             for (const QByteArray& line : env.readAll().split('\n')) {

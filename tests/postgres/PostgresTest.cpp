@@ -33,6 +33,11 @@ using platform::data::Connection;
 using platform::data::PostgresDialect;
 using platform::data::Query;
 
+QString r08::testing::clusterStateDir()
+{
+    return QStringLiteral(R08_PG_STATE);
+}
+
 namespace {
 
 const QStringList kSchemas{"VORNA", "VORNA_PEC", "VORNA_PCP", "VORNA_MAT", "VORNA_FIS"};
