@@ -6,21 +6,15 @@
 #include <QDateTime>
 #include <QSqlError>
 
-#include <algorithm>
-#include <optional>
-
 namespace r08::platform::data {
 
 using detail::SqlToken;
 
 namespace {
 
-class PostgresRewriter {
+class PostgresRewriter : private detail::SqlTokens {
 public:
-    PostgresRewriter(const QString& sql, const QStringList& schemas)
-        : m_sql(sql), m_tokens(detail::tokenizeSql(sql)), m_schemas(schemas)
-    {
-    }
+    PostgresRewriter(const QString& sql, const QStringList& schemas) : SqlTokens(sql), m_schemas(schemas) {}
 
     QString run()
     {
@@ -58,60 +52,8 @@ public:
     }
 
 private:
-    bool isWord(int i, const char* word) const
-    {
-        return i >= 0 && i < m_tokens.size() && m_tokens[i].kind == SqlToken::Word
-            && m_tokens[i].text(m_sql).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-    }
-    bool isSymbol(int i, char c) const
-    {
-        return i >= 0 && i < m_tokens.size() && m_tokens[i].kind == SqlToken::Symbol && m_tokens[i].length == 1
-            && m_sql.at(m_tokens[i].start) == QLatin1Char(c);
-    }
-    int nextSig(int from) const
-    {
-        for (int i = std::max(from, 0); i < m_tokens.size(); ++i) {
-            if (!m_tokens[i].isTrivia())
-                return i;
-        }
-        return -1;
-    }
-    int closingParen(int open) const
-    {
-        int depth = 0;
-        for (int k = open; k < m_tokens.size(); ++k) {
-            if (isSymbol(k, '('))
-                ++depth;
-            else if (isSymbol(k, ')') && --depth == 0)
-                return k;
-        }
-        return -1;
-    }
-    bool followsTableWord(int i) const
-    {
-        for (int k = i - 1; k >= 0; --k) {
-            if (m_tokens[k].isTrivia())
-                continue;
-            return isWord(k, "INTO") || isWord(k, "FROM") || isWord(k, "JOIN") || isWord(k, "UPDATE")
-                || isWord(k, "TABLE");
-        }
-        return false;
-    }
     bool isSchema(int i) const { return m_schemas.contains(m_tokens[i].text(m_sql).toString().toUpper()); }
     QString word(int i) const { return m_tokens[i].text(m_sql).toString(); }
-
-    // The dotted name starting at i: up to three adjacent words.
-    QList<int> chainAt(int i) const
-    {
-        QList<int> parts{i};
-        int j = i;
-        while (parts.size() < 3 && isSymbol(j + 1, '.') && j + 2 < m_tokens.size()
-               && m_tokens[j + 2].kind == SqlToken::Word) {
-            j += 2;
-            parts.append(j);
-        }
-        return parts;
-    }
 
     // For "BEGIN name[(...)]; END[;]" alone, the index of the ';' after the
     // call (where output stops); -1 for anything else.
@@ -210,42 +152,15 @@ private:
     // SET ROLE r IDENTIFIED BY p  ->  SELECT VORNA.SET_ROLE('r', 'p')
     bool rewriteSetRole(QString& result) const
     {
-        const int set = nextSig(0);
-        const int role = nextSig(set + 1);
-        const int name = nextSig(role + 1);
-        const int identified = nextSig(name + 1);
-        const int by = nextSig(identified + 1);
-        const int password = nextSig(by + 1);
-        if (!isWord(set, "SET") || !isWord(role, "ROLE") || name < 0 || !isWord(identified, "IDENTIFIED")
-            || !isWord(by, "BY") || password < 0)
+        QString role;
+        QString password;
+        if (!setRole(role, password))
             return false;
-        const int rest = nextSig(password + 1);
-        if (rest >= 0 && !(isSymbol(rest, ';') && nextSig(rest + 1) < 0))
-            return false;
-        auto plain = [&](int k) -> std::optional<QString> {
-            const SqlToken& t = m_tokens[k];
-            QString s = t.text(m_sql).toString();
-            if (t.kind == SqlToken::QuotedName && s.size() >= 2)
-                return s.mid(1, s.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-            if (t.kind == SqlToken::Word || t.kind == SqlToken::Number)
-                return s;
-            return std::nullopt;
-        };
-        const auto roleName = plain(name);
-        const auto secret = plain(password);
-        if (!roleName || !secret || m_tokens[name].kind == SqlToken::Number)
-            return false;
-        auto literal = [](QString s) {
-            return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-        };
         result = QLatin1String("SELECT ") + QLatin1String(PostgresDialect::kRoutineSchema)
-            + QLatin1String(".SET_ROLE(") + literal(*roleName) + QLatin1String(", ") + literal(*secret)
-            + QLatin1Char(')');
+            + QLatin1String(".SET_ROLE(") + literal(role) + QLatin1String(", ") + literal(password) + QLatin1Char(')');
         return true;
     }
 
-    const QString& m_sql;
-    QList<SqlToken> m_tokens;
     const QStringList& m_schemas;
 };
 
