@@ -7,7 +7,6 @@
 #include "tools/PostgresDatabase.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -189,7 +188,7 @@ int initDb(const QStringList& arguments)
     if (platform::data::PostgresUrl::matches(path)) {
         const PostgresAdmin admin{adminUser(parser),
                                   secrets.take(QStringLiteral("admin-password-stdin"), "R08_ADMIN_PASSWORD")};
-        initPostgres(path, admin, {credentials.user, credentials.password, credentials.rolePassword, {}});
+        initPostgres(path, admin, {credentials.user, credentials.password, credentials.rolePassword});
         out() << "Objetos do módulo aplicados: " << path << '\n'
               << "Usuário: " << credentials.user.trimmed().toUpper() << '\n';
         return kExitOk;
@@ -269,7 +268,7 @@ int demoDb(const QStringList& arguments)
     if (postgres) {
         // The demo login's companies come with the copied rows.
         initPostgres(path, admin,
-                     {platform::server::kDemoUser, platform::server::kDemoPassword, options.rolePassword, {}});
+                     {platform::server::kDemoUser, platform::server::kDemoPassword, options.rolePassword});
         copyToPostgres(file, path, admin, parser.isSet(QStringLiteral("force")));
     }
     const QString format = QStringLiteral("dd/MM/yyyy");

@@ -206,10 +206,6 @@ void initPostgres(const QString& serverName, const PostgresAdmin& admin, const P
     server.run(QStringLiteral("ALTER ROLE %1 LOGIN NOSUPERUSER NOBYPASSRLS NOCREATEROLE NOCREATEDB PASSWORD %2")
                    .arg(name, server.literal(scramVerifier(login.password))));
     server.run(QStringLiteral("GRANT vorna_user TO %1").arg(name));
-    for (const qint64 company : login.companies)
-        server.run(QStringLiteral("INSERT INTO vorna.usuario_empresa (usuario, codigo_empresa) VALUES (?, ?) "
-                                  "ON CONFLICT DO NOTHING"),
-                   {user, company});
 }
 
 void copyToPostgres(const QString& sqliteFile, const QString& serverName, const PostgresAdmin& admin, bool replace)

@@ -19,7 +19,6 @@ struct PostgresLogin {
     QString user;
     QString password;
     QString rolePassword;
-    QList<qint64> companies;
 };
 
 // The server objects script (session/postgresql/r08_server_objects.sql), and
@@ -29,7 +28,8 @@ QStringList postgresServerObjectsStatements();
 
 // Applies the server objects to the database of `serverName`
 // (postgres://HOST[:PORT]/DATABASE), sets the role password and creates or
-// updates the login as a member of vorna_user, allowed the given companies.
+// updates the login as a member of vorna_user (its companies are rows of
+// vorna.usuario_empresa).
 // Running it again changes nothing that is there but the passwords. Passwords
 // reach the server hashed where it takes them so (the login's, as a
 // SCRAM-SHA-256 verifier). Throws r08::Error.

@@ -115,7 +115,7 @@ public:
         m_name = QStringLiteral("r08_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
         AdminSession(QStringLiteral("postgres")).exec(QStringLiteral("CREATE DATABASE %1").arg(m_name));
         const TestCluster& c = TestCluster::get();
-        tools::initPostgres(serverName(), c.admin(), {login.user, login.password, login.rolePassword, {}});
+        tools::initPostgres(serverName(), c.admin(), {login.user, login.password, login.rolePassword});
         tools::copyToPostgres(sqliteFile, serverName(), c.admin(), false);
     }
     ~ServerCopy()
