@@ -20,9 +20,9 @@
 -- Rights: the role vorna_user is the only holder of the grants; a login of
 -- the module is a member of it. Every application table is under row level
 -- security: a session reads rows only after vorna.set_role has checked the
--- role password for that very session (its process and start time are kept
--- in vorna.sessao_papel, which no login can read or write), and only rows of
--- the companies granted to its login in usuario_empresa.
+-- role password in that very session (and made its staging table, which no
+-- login can make itself), and only rows of the companies granted to its login
+-- in usuario_empresa. Logins must hold no TEMPORARY right on the database.
 
 SET client_min_messages = warning;
 
@@ -47,9 +47,10 @@ GRANT USAGE ON SCHEMA vorna TO vorna_user;
 DO $$
 BEGIN
     EXECUTE format('ALTER DATABASE %I SET search_path = vorna, oracle, public', current_database());
-    -- Only the module's role makes temporary tables (its staging list).
+    -- No login makes temporary tables: the role step makes the session's one.
     EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC', current_database());
-    EXECUTE format('GRANT TEMPORARY, CONNECT ON DATABASE %I TO vorna_user', current_database());
+    EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM vorna_user', current_database());
+    EXECUTE format('GRANT CONNECT ON DATABASE %I TO vorna_user', current_database());
 END
 $$;
 
@@ -226,7 +227,8 @@ CREATE INDEX IF NOT EXISTS ix_motivo_desclassificacao_sigla ON vorna.motivo_desc
 CREATE INDEX IF NOT EXISTS ix_motivo_desclassificacao_codigo ON vorna.motivo_desclassificacao (codigo);
 
 ------------------------------------------------------------------------------
--- The role step: password hashes and the sessions that passed it
+-- The role step: password hashes, and the session's staging table as the
+-- mark that the step passed
 ------------------------------------------------------------------------------
 
 -- Role password hashes (bcrypt through pgcrypto); no login reads them.
@@ -234,14 +236,7 @@ CREATE TABLE IF NOT EXISTS vorna.papel (
     nome text PRIMARY KEY,
     senha_hash text NOT NULL
 );
--- The sessions whose role step passed: a backend process with its start
--- time, so that a later session reusing the process id is not taken for it.
-CREATE TABLE IF NOT EXISTS vorna.sessao_papel (
-    pid integer PRIMARY KEY,
-    inicio timestamptz NOT NULL,
-    papel text NOT NULL
-);
-REVOKE ALL ON vorna.papel, vorna.sessao_papel FROM PUBLIC;
+REVOKE ALL ON vorna.papel FROM PUBLIC;
 
 -- Sets (or replaces) a role's password; for the administrator only.
 CREATE OR REPLACE FUNCTION vorna.definir_senha_papel(p_papel text, p_senha text) RETURNS void
@@ -256,25 +251,32 @@ END
 $$;
 REVOKE ALL ON FUNCTION vorna.definir_senha_papel(text, text) FROM PUBLIC;
 
--- The connect step "SET ROLE r IDENTIFIED BY p". Answers false for a wrong
--- role or password rather than failing: a failing statement is written to
--- the server log with its text, and that text holds the password.
+-- The connect step "SET ROLE r IDENTIFIED BY p". With the right password it
+-- makes the session's staging table CLAUSULA_IN: a temporary table, seen by
+-- this session only, kept across commits until the session ends, found first
+-- on the search path. Logins may make no temporary table themselves (the
+-- database grants TEMPORARY to no one), so the table, owned by this
+-- function's owner, is the session's proof that the step passed; it goes with
+-- the session, and so does the role. Answers false for a wrong role or
+-- password rather than failing: a failing statement is written to the server
+-- log with its text, and that text holds the password.
 CREATE OR REPLACE FUNCTION vorna.set_role(p_papel text, p_senha text) RETURNS boolean
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
     v_hash text;
-    v_inicio timestamptz;
 BEGIN
     SELECT senha_hash INTO v_hash FROM vorna.papel WHERE nome = upper(p_papel);
     IF v_hash IS NULL OR p_senha IS NULL OR crypt(p_senha, v_hash) <> v_hash THEN
         RETURN false;
     END IF;
-    SELECT backend_start INTO v_inicio FROM pg_stat_get_activity(pg_backend_pid());
-    -- One row per process id: a session that ended leaves its row until a
-    -- later one gets its id. (Other sessions' rows are never judged from here:
-    -- the activity this transaction sees may predate a session just begun.)
-    INSERT INTO vorna.sessao_papel (pid, inicio, papel) VALUES (pg_backend_pid(), v_inicio, upper(p_papel))
-        ON CONFLICT (pid) DO UPDATE SET inicio = EXCLUDED.inicio, papel = EXCLUDED.papel;
+    CREATE TEMPORARY TABLE IF NOT EXISTS clausula_in (
+        chave bigint,
+        numero numeric,
+        data timestamp(0),
+        caracter text
+    );
+    CREATE INDEX IF NOT EXISTS ix_clausula_in_chave ON pg_temp.clausula_in (chave);
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON pg_temp.clausula_in TO %I', session_user);
     RETURN true;
 END
 $$;
@@ -283,11 +285,9 @@ GRANT EXECUTE ON FUNCTION vorna.set_role(text, text) TO vorna_user;
 
 -- True once this session passed the role step; otherwise the read fails.
 CREATE OR REPLACE FUNCTION vorna.papel_ativo() RETURNS boolean
-    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    LANGUAGE plpgsql STABLE AS $$
 BEGIN
-    IF EXISTS (SELECT 1 FROM vorna.sessao_papel s
-                WHERE s.pid = pg_backend_pid()
-                  AND s.inicio = (SELECT a.backend_start FROM pg_stat_get_activity(pg_backend_pid()) a)) THEN
+    IF pg_catalog.to_regclass('pg_temp.clausula_in') IS NOT NULL THEN
         RETURN true;
     END IF;
     RAISE EXCEPTION 'ORA-01031: privilégios insuficientes (a função VORNA_USER não foi habilitada nesta sessão)'
@@ -339,22 +339,13 @@ REVOKE ALL ON vorna.v_descricao_ponto_controle FROM PUBLIC;
 -- Session settings, company context, staging
 ------------------------------------------------------------------------------
 
--- Language and formats of the session, and its private staging table
--- CLAUSULA_IN: a temporary table, seen by this session only, kept across
--- commits until the session ends, found first on the search path.
+-- Language and formats of the session.
 CREATE OR REPLACE FUNCTION vorna.set_nls_parameters() RETURNS void
     LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM vorna.papel_ativo();
     PERFORM set_config('datestyle', 'ISO, DMY', false);
     PERFORM set_config('orafce.nls_date_format', 'DD/MM/YYYY', false);
-    CREATE TEMPORARY TABLE IF NOT EXISTS clausula_in (
-        chave bigint,
-        numero numeric,
-        data timestamp(0),
-        caracter text
-    );
-    CREATE INDEX IF NOT EXISTS ix_clausula_in_chave ON pg_temp.clausula_in (chave);
 END
 $$;
 

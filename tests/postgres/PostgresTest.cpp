@@ -442,7 +442,9 @@ TEST_F(OnTheServer, RolesAndCompanyRightsAreTheServersOwn)
         raw.setPassword(demo.login.password);
         ASSERT_TRUE(raw.open()) << raw.lastError().text().toStdString();
         for (const char* sql : {"SELECT count(*) FROM vorna.registro_abate", "SELECT count(*) FROM vorna.empresa",
-                                "SELECT count(*) FROM vorna.papel", "SELECT count(*) FROM vorna.sessao_papel"}) {
+                                "SELECT count(*) FROM vorna.papel",
+                                // The mark of a passed role step cannot be forged.
+                                "CREATE TEMPORARY TABLE clausula_in (chave bigint)"}) {
             QSqlQuery q(raw);
             EXPECT_FALSE(q.exec(sql)) << sql;
         }
