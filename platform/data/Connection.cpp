@@ -289,6 +289,7 @@ QByteArray Connection::changeMark() const
 
 void Connection::close()
 {
+    d->reopenPending = false;
     if (QSqlDatabase::contains(d->connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(d->connectionName, false);
         db.close();
@@ -299,12 +300,24 @@ void Connection::close()
 void Connection::reconnect()
 {
     close();
+    // Should the server be away now, the next statement tries again.
+    d->reopenPending = true;
     open();
+    d->reopenPending = false;
+}
+
+void Connection::reopenIfLost()
+{
+    if (d->open || !d->reopenPending)
+        return;
+    open();
+    d->reopenPending = false;
 }
 
 void Connection::beginReadSnapshot()
 {
     abandonReadSnapshot();
+    reopenIfLost();
     if (!d->open)
         throw Error(QStringLiteral("A conexão com o banco de dados não está aberta."));
     for (int attempt = 1;; ++attempt) {

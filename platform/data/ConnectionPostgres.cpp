@@ -50,16 +50,12 @@ void Connection::Private::openPostgres()
         throw Error(QStringLiteral("Driver do PostgreSQL (QPSQL, pacote libqt6sql6-psql) não está instalado nesta "
                                    "máquina: não é possível conectar ao servidor \"%1\".")
                         .arg(url.display()));
-    if (QSqlDatabase::contains(connectionName)) {
-        QSqlDatabase old = QSqlDatabase::database(connectionName, false);
-        if (old.driverName() != QLatin1String("QPSQL")) {
-            old = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connectionName);
-        }
-    }
-    QSqlDatabase db = QSqlDatabase::contains(connectionName)
-        ? QSqlDatabase::database(connectionName, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    // Every opening gets a driver of its own: queries prepared on an earlier
+    // session free their statements on that one, not on this session, where
+    // the failing DEALLOCATE would break a transaction already begun.
+    if (QSqlDatabase::contains(connectionName))
+        QSqlDatabase::removeDatabase(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     db.setHostName(url.host);
     db.setPort(url.port);
     db.setDatabaseName(url.database);

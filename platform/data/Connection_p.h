@@ -22,6 +22,7 @@ struct Connection::Private {
     QString connectionName;
     bool open = false;
     bool opening = false; // inside open(), the after-connect steps included
+    bool reopenPending = false; // closed by a reconnect whose opening failed
     quint64 sessionId = 0;
     bool inSnapshot = false;
     bool snapshotLost = false; // the session went away inside the snapshot

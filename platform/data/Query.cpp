@@ -137,6 +137,7 @@ struct Query::Private {
 
     void prepare()
     {
+        connection.reopenIfLost();
         if (!connection.isOpen())
             throw Error(QStringLiteral("A conexão com o banco de dados não está aberta."));
         if (query && preparedSession == connection.sessionId())

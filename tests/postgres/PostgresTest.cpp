@@ -42,60 +42,6 @@ namespace {
 
 const QStringList kSchemas{"VORNA", "VORNA_PEC", "VORNA_PCP", "VORNA_MAT", "VORNA_FIS"};
 
-// A small demo in an embedded file: one day, line 1 of company 1 (lots 1 to
-// 4, chambers 102 to 104) and line 4 of company 2 (lots 1 and 2, chambers 112
-// and 113); its login may work for both companies.
-class DemoFixture {
-public:
-    DemoFixture()
-    {
-        platform::server::DemoOptions options;
-        options.days = 1;
-        options.animalsPerDay = 150;
-        options.rolePassword = login.rolePassword;
-        options.hashIterations = FixtureBuilder::kHashIterations;
-        summary = platform::server::createDemoDatabase(path(), options);
-        // Logins belong to the whole cluster, which tests running at the same
-        // time share: each fixture has a login of its own, the same on both
-        // databases, as the report prints it.
-        static int serial = 0;
-        login.user = QStringLiteral("U%1X%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-        const platform::server::RawConnection file(path());
-        platform::server::addUser(file.handle(), login.user, login.password, FixtureBuilder::kHashIterations);
-        platform::server::allowCompany(file.handle(), login.user, 1);
-        platform::server::allowCompany(file.handle(), login.user, 2);
-    }
-    QString path() const { return dir.filePath(QStringLiteral("demo.db")); }
-    QString serverName() const { return QStringLiteral("sqlite:") + path(); }
-
-    QTemporaryDir dir;
-    Login login{platform::server::kDemoUser, platform::server::kDemoPassword, QStringLiteral("PAPEL0TESTE")};
-    platform::server::DemoSummary summary;
-};
-
-// The module's session (Global_Library) on a database, as DBSyncXE opens it.
-class Session {
-public:
-    Session(const QString& serverName, const Login& login)
-    {
-        qputenv("R08_ROLE_PASSWORD", login.rolePassword.toUtf8());
-        session::Global_Library = new session::TGlobal_Library;
-        Connection& c = connection();
-        c.setDatabase(serverName);
-        c.setUserName(login.user);
-        c.setPassword(login.password);
-        c.setExtraParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
-    }
-    ~Session()
-    {
-        delete session::Global_Library;
-        session::Global_Library = nullptr;
-    }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-    Connection& connection() { return session::Global_Library->DBXConnection; }
-};
-
 // r08 with the login's role password in its environment.
 void startR08(QProcess& process, const Login& login, const QStringList& arguments)
 {

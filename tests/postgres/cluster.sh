@@ -4,6 +4,8 @@
 #   cluster.sh start STATE_DIR   makes and starts it; STATE_DIR/env gets its
 #                                address and the administrator's password
 #   cluster.sh stop STATE_DIR    stops it and removes its folder
+#   cluster.sh halt STATE_DIR    stops the server only, as a restart would
+#   cluster.sh resume STATE_DIR  starts it again on its port
 # Run as root, the server runs as the system user postgres. Only a cluster
 # this script made (named in STATE_DIR) is ever stopped or removed. A watcher
 # stops it when the process that started the script (ctest) goes away, so an
@@ -15,6 +17,13 @@ bin=/usr/lib/postgresql/15/bin
 
 as_server() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+# Starts the server of the cluster in $folder on $port.
+start_server() {
+  as_server "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
+    -o "-p $port -k $folder -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=60" \
+    start >/dev/null
 }
 
 stop_cluster() {
@@ -53,9 +62,7 @@ start)
     port=$(( 20000 + RANDOM % 30000 ))
     # Taken when something answers there.
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then continue; fi
-    if as_server "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
-      -o "-p $port -k $folder -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=60" \
-      start >/dev/null; then
+    if start_server; then
       started=1
       break
     fi
@@ -76,8 +83,16 @@ start)
 stop)
   stop_cluster
   ;;
+halt)
+  . "$state/env"
+  as_server "$bin/pg_ctl" -D "$R08_PG_FOLDER/data" -m fast -w stop >/dev/null
+  ;;
+resume)
+  . "$state/env"
+  folder=$R08_PG_FOLDER port=$R08_PG_PORT start_server
+  ;;
 *)
-  echo "usage: cluster.sh start|stop STATE_DIR" >&2
+  echo "usage: cluster.sh start|stop|halt|resume STATE_DIR" >&2
   exit 2
   ;;
 esac
