@@ -1,11 +1,14 @@
 #include "module/U_Module.h"
 #include "platform/Error.h"
 #include "platform/server/Database.h"
+#include "platform/data/PostgresUrl.h"
 #include "platform/server/DemoDatabase.h"
 #include "tools/Command.h"
+#include "tools/PostgresDatabase.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdio>
@@ -19,7 +22,8 @@ namespace {
 bool parse(QCommandLineParser& parser, const QString& command, const QStringList& arguments, int& exitCode)
 {
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("ARQUIVO"), QStringLiteral("o arquivo do banco de dados"));
+    parser.addPositionalArgument(QStringLiteral("ARQUIVO"),
+                                 QStringLiteral("o arquivo do banco de dados, ou postgres://SERVIDOR[:PORTA]/BANCO"));
     if (!parser.parse(QStringList{QStringLiteral("r08 ") + command} + arguments)) {
         err() << "r08 " << command << ": " << parser.errorText() << '\n' << parser.helpText();
         exitCode = kExitUsage;
@@ -72,7 +76,25 @@ private:
     const QCommandLineParser& m_parser;
 };
 
-const char* const kNoSecretOptions[] = {"password", "role-password"};
+const char* const kNoSecretOptions[] = {"password", "role-password", "admin-password"};
+
+QString adminUser(const QCommandLineParser& parser)
+{
+    return parser.isSet(QStringLiteral("admin-user")) ? parser.value(QStringLiteral("admin-user"))
+                                                      : PostgresAdmin().user;
+}
+
+// The administrator's login for a PostgreSQL target.
+void addAdminOptions(QCommandLineParser& parser)
+{
+    parser.addOptions({
+        {QStringLiteral("admin-user"),
+         QStringLiteral("PostgreSQL: o administrador que cria os objetos (padrão postgres)"), QStringLiteral("U")},
+        {QStringLiteral("admin-password-stdin"),
+         QStringLiteral("PostgreSQL: lê a senha do administrador da entrada padrão, depois das outras (senão, "
+                        "R08_ADMIN_PASSWORD, ou a do libpq: ~/.pgpass, PGPASSWORD)")},
+    });
+}
 
 // The options that once took a secret now only say where it goes.
 void addRefusedSecretOptions(QCommandLineParser& parser)
@@ -150,6 +172,7 @@ int initDb(const QStringList& arguments)
                         "R08_ROLE_PASSWORD)")},
         {QStringLiteral("force"), QStringLiteral("substitui um arquivo existente")},
     });
+    addAdminOptions(parser);
     addRefusedSecretOptions(parser);
     int exitCode = kExitOk;
     if (!parse(parser, QStringLiteral("init-db"), arguments, exitCode))
@@ -162,6 +185,14 @@ int initDb(const QStringList& arguments)
     const QString rolePassword = secrets.take(QStringLiteral("role-password-stdin"), "R08_ROLE_PASSWORD");
     module::checkRolePassword(rolePassword);
     const platform::server::Credentials credentials{parser.value(QStringLiteral("user")), password, rolePassword};
+    if (platform::data::PostgresUrl::matches(path)) {
+        const PostgresAdmin admin{adminUser(parser),
+                                  secrets.take(QStringLiteral("admin-password-stdin"), "R08_ADMIN_PASSWORD")};
+        initPostgres(path, admin, {credentials.user, credentials.password, credentials.rolePassword});
+        out() << "Objetos do módulo aplicados: " << path << '\n'
+              << "Usuário: " << credentials.user.trimmed().toUpper() << '\n';
+        return kExitOk;
+    }
     platform::server::createDatabaseFile(path, credentials, platform::server::kDefaultHashIterations,
                                          parser.isSet(QStringLiteral("force")));
     out() << "Banco de dados criado: " << path << '\n'
@@ -182,8 +213,9 @@ int demoDb(const QStringList& arguments)
         {QStringLiteral("role-password-stdin"),
          QStringLiteral("lê a senha do papel VORNA_USER da entrada padrão (senão, R08_ROLE_PASSWORD, ou a da "
                         "demonstração)")},
-        {QStringLiteral("force"), QStringLiteral("substitui um arquivo existente")},
+        {QStringLiteral("force"), QStringLiteral("substitui um arquivo existente (no PostgreSQL, os dados das tabelas)")},
     });
+    addAdminOptions(parser);
     addRefusedSecretOptions(parser);
     int exitCode = kExitOk;
     if (!parse(parser, QStringLiteral("demo-db"), arguments, exitCode))
@@ -206,17 +238,39 @@ int demoDb(const QStringList& arguments)
         if (!options.firstDay.isValid())
             throw Error(QStringLiteral("--first-day deve ser uma data AAAA-MM-DD."));
     }
-    const QString rolePassword = Secrets(parser).take(QStringLiteral("role-password-stdin"), "R08_ROLE_PASSWORD");
+    Secrets secrets(parser);
+    const QString rolePassword = secrets.take(QStringLiteral("role-password-stdin"), "R08_ROLE_PASSWORD");
     if (!rolePassword.isEmpty())
         options.rolePassword = rolePassword;
     module::checkRolePassword(options.rolePassword);
     options.overwrite = parser.isSet(QStringLiteral("force"));
+    const bool postgres = platform::data::PostgresUrl::matches(path);
+    PostgresAdmin admin;
+    if (postgres) {
+        platform::data::PostgresUrl::parse(path); // a bad address fails before the work
+        admin = {adminUser(parser),
+                 secrets.take(QStringLiteral("admin-password-stdin"), "R08_ADMIN_PASSWORD")};
+    }
 
     QElapsedTimer timer;
     timer.start();
     const StopOnSignal stop;
     options.interrupted = &StopOnSignal::stopped;
-    const platform::server::DemoSummary summary = platform::server::createDemoDatabase(path, options);
+    // A server gets the rows of an embedded demo made aside, so that both
+    // hold the same data for the same options.
+    QTemporaryDir work;
+    if (postgres && !work.isValid())
+        throw Error(QStringLiteral("Não foi possível criar uma pasta temporária: %1").arg(work.errorString()));
+    const QString file = postgres ? work.filePath(QStringLiteral("demo.db")) : path;
+    if (postgres)
+        options.overwrite = true;
+    const platform::server::DemoSummary summary = platform::server::createDemoDatabase(file, options);
+    if (postgres) {
+        // The demo login's companies come with the copied rows.
+        initPostgres(path, admin,
+                     {platform::server::kDemoUser, platform::server::kDemoPassword, options.rolePassword});
+        copyToPostgres(file, path, admin, parser.isSet(QStringLiteral("force")));
+    }
     const QString format = QStringLiteral("dd/MM/yyyy");
     out() << "Banco de demonstração criado: " << path << " (" << summary.records << " registros de abate, "
           << timer.elapsed() << " ms)\n"
@@ -224,7 +278,7 @@ int demoDb(const QStringList& arguments)
           << '\n'
           << "Dia com mais abates: " << summary.busiestDay.toString(format) << " (" << summary.busiestDayRecords
           << " registros; linha " << summary.busiestLine << " com " << summary.busiestLineRecords << ")\n"
-          << "SERVER NAME=sqlite:" << path << '\n'
+          << "SERVER NAME=" << (postgres ? QString() : QStringLiteral("sqlite:")) << path << '\n'
           << "USER NAME=" << platform::server::kDemoUser << '\n'
           << "PASSWORD=" << platform::server::kDemoPassword << '\n'
           << "Senha do papel VORNA_USER: "

@@ -73,4 +73,37 @@ DriverType oracleColumnType(const QSqlField& field)
     return t;
 }
 
+DriverType postgresColumnType(const QSqlField& field)
+{
+    // PostgreSQL type OIDs, as Qt's driver reports them in typeID().
+    enum { Bool = 16, Bytea = 17, Int8 = 20, Int2 = 21, Int4 = 23, Float4 = 700, Float8 = 701, Date = 1082,
+           Timestamp = 1114, TimestampTz = 1184, Numeric = 1700 };
+    DriverType t;
+    switch (field.typeID()) {
+    case Bool: t.type = DataType::Boolean; break;
+    case Bytea: t.type = DataType::Blob; break;
+    case Int2:
+    case Int4:
+    case Int8: t.type = DataType::LargeInt; break;
+    case Float4:
+    case Float8: t.type = DataType::Float; break;
+    case Date:
+    case Timestamp:
+    case TimestampTz: t.type = DataType::DateTime; break;
+    case Numeric:
+        // Qt gives a declared numeric's precision as the length and its scale
+        // as the precision; an unconstrained one has neither.
+        if (field.length() > 0 && field.precision() >= 0) {
+            t.precision = field.length();
+            t.scale = field.precision();
+            t.type = t.scale == 0 ? DataType::Bcd : DataType::FmtBcd;
+        } else {
+            t.type = DataType::Float;
+        }
+        break;
+    default: t.type = DataType::String; break;
+    }
+    return t;
+}
+
 } // namespace r08::platform::data::detail

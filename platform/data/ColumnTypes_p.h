@@ -17,5 +17,9 @@ struct DriverType {
 DriverType embeddedColumnType(const char* declaredType);
 // From the field Qt's Oracle driver describes.
 DriverType oracleColumnType(const QSqlField& field);
+// From the field Qt's PostgreSQL driver describes, typed as the embedded
+// server types the same column: whole numbers as LargeInt, a numeric without
+// declared scale as Float.
+DriverType postgresColumnType(const QSqlField& field);
 
 } // namespace r08::platform::data::detail

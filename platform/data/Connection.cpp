@@ -5,6 +5,8 @@
 #include "platform/data/Connection_p.h"
 #include "platform/data/SqliteFunctions_p.h"
 #include "platform/data/EmbeddedDatabase.h"
+#include "platform/data/PostgresDialect.h"
+#include "platform/data/PostgresUrl.h"
 #include "platform/data/StatementFaults.h"
 
 #include <QAtomicInteger>
@@ -31,6 +33,11 @@ QAtomicInteger<int> connectionCounter;
 bool Connection::Private::embedded() const
 {
     return database.startsWith(kEmbeddedPrefix, Qt::CaseInsensitive);
+}
+
+bool Connection::Private::postgres() const
+{
+    return PostgresUrl::matches(database);
 }
 
 Failure Connection::Private::classify(const QSqlError& error) const
@@ -93,6 +100,10 @@ void Connection::setDatabase(const QString& database)
     d->database = database.trimmed();
     if (d->embedded())
         d->dialect = std::make_unique<SqliteDialect>();
+    else if (d->postgres())
+        d->dialect = std::make_unique<PostgresDialect>(
+            QStringList{QStringLiteral("VORNA"), QStringLiteral("VORNA_PEC"), QStringLiteral("VORNA_PCP"),
+                        QStringLiteral("VORNA_MAT"), QStringLiteral("VORNA_FIS")});
     else
         d->dialect = std::make_unique<OracleDialect>();
 }
@@ -215,6 +226,8 @@ void Connection::open()
             db.close();
             throw Error(d->message(e.message()));
         }
+    } else if (d->postgres()) {
+        d->openPostgres();
     } else {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI")))
             throw Error(QStringLiteral("Driver do Oracle (QOCI) não está instalado nesta máquina: não é possível "
@@ -249,6 +262,8 @@ void Connection::open()
 
 QByteArray Connection::changeMark() const
 {
+    if (d->open && d->postgres())
+        return d->postgresChangeMark();
     if (!d->open || !d->embedded())
         return {};
     const QSqlDatabase db = d->db();
@@ -282,6 +297,7 @@ QByteArray Connection::changeMark() const
 
 void Connection::close()
 {
+    d->reopenPending = false;
     if (QSqlDatabase::contains(d->connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(d->connectionName, false);
         db.close();
@@ -292,12 +308,24 @@ void Connection::close()
 void Connection::reconnect()
 {
     close();
+    // Should the server be away now, the next statement tries again.
+    d->reopenPending = true;
     open();
+    d->reopenPending = false;
+}
+
+void Connection::reopenIfLost()
+{
+    if (d->open || !d->reopenPending)
+        return;
+    open();
+    d->reopenPending = false;
 }
 
 void Connection::beginReadSnapshot()
 {
     abandonReadSnapshot();
+    reopenIfLost();
     if (!d->open)
         throw Error(QStringLiteral("A conexão com o banco de dados não está aberta."));
     for (int attempt = 1;; ++attempt) {
@@ -330,6 +358,7 @@ void Connection::beginReadSnapshot()
     }
     d->inSnapshot = true;
     d->snapshotLost = false;
+    ++d->snapshotSerial;
 }
 
 void Connection::endReadSnapshot()

@@ -47,8 +47,13 @@ public:
     void open();
     void close();
     bool isOpen() const;
-    // Closes and opens again, running the after-connect steps.
+    // Closes and opens again, running the after-connect steps. When the
+    // opening fails (the server is away), the connection stays closed but
+    // lost: reopenIfLost() tries again.
     void reconnect();
+    // Opens a connection that a failed reconnect() left closed; nothing for
+    // one that is open or was closed on purpose. Throws as open() does.
+    void reopenIfLost();
 
     bool isEmbedded() const;             // the database is "sqlite:..."
     const Dialect& dialect() const;      // of the database set, open or not

@@ -22,13 +22,23 @@ struct Connection::Private {
     QString connectionName;
     bool open = false;
     bool opening = false; // inside open(), the after-connect steps included
+    bool reopenPending = false; // closed by a reconnect whose opening failed
     quint64 sessionId = 0;
     bool inSnapshot = false;
     bool snapshotLost = false; // the session went away inside the snapshot
+    quint64 snapshotSerial = 0; // counts the snapshots begun
     quint64 failedStatements = 0;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
     bool embedded() const;
+    bool postgres() const; // a postgres:// SERVER NAME
+    // Opens the PostgreSQL session and checks that the database holds the
+    // module's objects; throws r08::Error saying what to fix.
+    void openPostgres();
+    // Inside a read snapshot nothing another session commits is seen, so the
+    // mark is the snapshot and this transaction's own changes to the staging
+    // table (the only one the module writes); outside one, empty.
+    QByteArray postgresChangeMark() const;
     // What a failed statement means; a closed handle is a lost connection
     // whatever the error says.
     Failure classify(const QSqlError& error) const;

@@ -191,12 +191,9 @@ QVariant SqliteDialect::toDriver(const QVariant& value, DataType type) const
 
 namespace {
 
-class Rewriter {
+class Rewriter : private detail::SqlTokens {
 public:
-    Rewriter(const QString& sql, const QStringList& schemas)
-        : m_sql(sql), m_tokens(detail::tokenizeSql(sql)), m_schemas(schemas)
-    {
-    }
+    Rewriter(const QString& sql, const QStringList& schemas) : SqlTokens(sql), m_schemas(schemas) {}
 
     QString run()
     {
@@ -241,48 +238,7 @@ public:
     }
 
 private:
-    bool isWord(int i, const char* word) const
-    {
-        return i >= 0 && i < m_tokens.size() && m_tokens[i].kind == SqlToken::Word
-            && m_tokens[i].text(m_sql).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-    }
-    bool isSymbol(int i, char c) const
-    {
-        return i >= 0 && i < m_tokens.size() && m_tokens[i].kind == SqlToken::Symbol
-            && m_tokens[i].length == 1 && m_sql.at(m_tokens[i].start) == QLatin1Char(c);
-    }
-    int nextSig(int from) const
-    {
-        for (int i = from; i < m_tokens.size(); ++i) {
-            if (!m_tokens[i].isTrivia())
-                return i;
-        }
-        return -1;
-    }
-    bool followsTableWord(int i) const
-    {
-        for (int k = i - 1; k >= 0; --k) {
-            if (m_tokens[k].isTrivia())
-                continue;
-            return isWord(k, "INTO") || isWord(k, "FROM") || isWord(k, "JOIN") || isWord(k, "UPDATE")
-                || isWord(k, "TABLE") || isWord(k, "DELETE");
-        }
-        return false;
-    }
     bool isSchema(int i) const { return m_schemas.contains(m_tokens[i].text(m_sql).toString().toUpper()); }
-
-    // The words of a dotted name starting at i, adjacent tokens only.
-    QList<int> chainAt(int i) const
-    {
-        QList<int> parts{i};
-        int j = i;
-        while (parts.size() < 3 && isSymbol(j + 1, '.') && j + 2 < m_tokens.size()
-               && m_tokens[j + 2].kind == SqlToken::Word) {
-            j += 2;
-            parts.append(j);
-        }
-        return parts;
-    }
 
     // BEGIN name[.name[.name]] [( ... )] ; END [;]  with nothing else.
     void matchBlock(int begin, int& callStart, int& blockEnd)
@@ -375,19 +331,6 @@ private:
         return i;
     }
 
-    // Index of the ')' that closes the '(' at open, or -1.
-    int closingParen(int open) const
-    {
-        int depth = 0;
-        for (int k = open; k < m_tokens.size(); ++k) {
-            if (isSymbol(k, '('))
-                ++depth;
-            else if (isSymbol(k, ')') && --depth == 0)
-                return k;
-        }
-        return -1;
-    }
-
     // The top-level comma-separated parts of the tokens (from, to), as text.
     QStringList splitList(int from, int to) const
     {
@@ -460,41 +403,15 @@ private:
     // SET ROLE r IDENTIFIED BY p  ->  SELECT SET_ROLE('r', 'p')
     bool rewriteSetRole(QString& result) const
     {
-        const int set = nextSig(0);
-        if (!isWord(set, "SET"))
+        QString role;
+        QString password;
+        if (!setRole(role, password))
             return false;
-        const int role = nextSig(set + 1);
-        const int name = nextSig(role + 1);
-        const int identified = nextSig(name + 1);
-        const int by = nextSig(identified + 1);
-        const int password = nextSig(by + 1);
-        if (!isWord(role, "ROLE") || name < 0 || !isWord(identified, "IDENTIFIED") || !isWord(by, "BY")
-            || password < 0)
-            return false;
-        const int rest = nextSig(password + 1);
-        if (rest >= 0 && !(isSymbol(rest, ';') && nextSig(rest + 1) < 0))
-            return false;
-        auto plain = [&](int k) {
-            const SqlToken& t = m_tokens[k];
-            QString s = t.text(m_sql).toString();
-            if (t.kind == SqlToken::QuotedName && s.size() >= 2)
-                s = s.mid(1, s.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-            return s;
-        };
-        auto literal = [](QString s) {
-            return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-        };
-        if ((m_tokens[name].kind != SqlToken::Word && m_tokens[name].kind != SqlToken::QuotedName)
-            || (m_tokens[password].kind != SqlToken::Word && m_tokens[password].kind != SqlToken::QuotedName
-                && m_tokens[password].kind != SqlToken::Number))
-            return false;
-        result = QLatin1String("SELECT SET_ROLE(") + literal(plain(name)) + QLatin1String(", ")
-            + literal(plain(password)) + QLatin1Char(')');
+        result = QLatin1String("SELECT SET_ROLE(") + literal(role) + QLatin1String(", ") + literal(password)
+            + QLatin1Char(')');
         return true;
     }
 
-    const QString& m_sql;
-    QList<SqlToken> m_tokens;
     const QStringList& m_schemas;
     int m_blockSemicolon = -1;
 };

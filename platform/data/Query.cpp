@@ -186,6 +186,7 @@ struct Query::Private {
 
     void prepare()
     {
+        connection.reopenIfLost();
         if (!connection.isOpen())
             throw Error(QStringLiteral("A conexão com o banco de dados não está aberta."));
         if (query && preparedSession == connection.sessionId())
@@ -304,6 +305,7 @@ struct Query::Private {
     RowSet read()
     {
         const bool embedded = connection.isEmbedded();
+        const bool postgres = connection.dialect().name() == QLatin1String("PostgreSQL");
         RowSet result;
         const QSqlRecord record = query->record();
         const int n = record.count();
@@ -319,9 +321,10 @@ struct Query::Private {
             const QSqlField f = record.field(i);
             const detail::DriverType t = embedded
                 ? detail::embeddedColumnType(stmt ? sqlite3_column_decltype(stmt, i) : nullptr)
-                : detail::oracleColumnType(f);
+                : postgres ? detail::postgresColumnType(f) : detail::oracleColumnType(f);
             Column c;
-            c.name = f.name();
+            // PostgreSQL folds unquoted names to lower case, Oracle to upper.
+            c.name = postgres && f.name() == f.name().toLower() ? f.name().toUpper() : f.name();
             c.precision = t.precision;
             c.scale = t.scale;
             c.size = f.length() > 0 ? f.length() : 0;

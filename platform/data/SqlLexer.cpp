@@ -1,5 +1,7 @@
 #include "platform/data/SqlLexer_p.h"
 
+#include <algorithm>
+
 namespace r08::platform::data::detail {
 
 namespace {
@@ -90,6 +92,98 @@ QString driverText(const QString& sql, QStringList& names)
         }
     }
     return text;
+}
+
+bool SqlTokens::isWord(int i, const char* word) const
+{
+    return i >= 0 && i < m_tokens.size() && m_tokens[i].kind == SqlToken::Word
+        && m_tokens[i].text(m_sql).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool SqlTokens::isSymbol(int i, char c) const
+{
+    return i >= 0 && i < m_tokens.size() && m_tokens[i].kind == SqlToken::Symbol && m_tokens[i].length == 1
+        && m_sql.at(m_tokens[i].start) == QLatin1Char(c);
+}
+
+int SqlTokens::nextSig(int from) const
+{
+    for (int i = std::max(from, 0); i < m_tokens.size(); ++i) {
+        if (!m_tokens[i].isTrivia())
+            return i;
+    }
+    return -1;
+}
+
+int SqlTokens::closingParen(int open) const
+{
+    int depth = 0;
+    for (int k = open; k >= 0 && k < m_tokens.size(); ++k) {
+        if (isSymbol(k, '('))
+            ++depth;
+        else if (isSymbol(k, ')') && --depth == 0)
+            return k;
+    }
+    return -1;
+}
+
+bool SqlTokens::followsTableWord(int i) const
+{
+    for (int k = i - 1; k >= 0; --k) {
+        if (m_tokens[k].isTrivia())
+            continue;
+        return isWord(k, "INTO") || isWord(k, "FROM") || isWord(k, "JOIN") || isWord(k, "UPDATE")
+            || isWord(k, "TABLE") || isWord(k, "DELETE");
+    }
+    return false;
+}
+
+QList<int> SqlTokens::chainAt(int i) const
+{
+    QList<int> parts{i};
+    int j = i;
+    while (parts.size() < 3 && isSymbol(j + 1, '.') && j + 2 < m_tokens.size()
+           && m_tokens[j + 2].kind == SqlToken::Word) {
+        j += 2;
+        parts.append(j);
+    }
+    return parts;
+}
+
+bool SqlTokens::setRole(QString& role, QString& password) const
+{
+    const int set = nextSig(0);
+    const int roleWord = nextSig(set + 1);
+    const int name = nextSig(roleWord + 1);
+    const int identified = nextSig(name + 1);
+    const int by = nextSig(identified + 1);
+    const int secret = nextSig(by + 1);
+    if (!isWord(set, "SET") || !isWord(roleWord, "ROLE") || name < 0 || !isWord(identified, "IDENTIFIED")
+        || !isWord(by, "BY") || secret < 0)
+        return false;
+    const int rest = nextSig(secret + 1);
+    if (rest >= 0 && !(isSymbol(rest, ';') && nextSig(rest + 1) < 0))
+        return false;
+    auto plain = [&](int k) {
+        const SqlToken& t = m_tokens[k];
+        QString s = t.text(m_sql).toString();
+        if (t.kind == SqlToken::QuotedName && s.size() >= 2)
+            s = s.mid(1, s.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+        return s;
+    };
+    const SqlToken::Kind nameKind = m_tokens[name].kind;
+    const SqlToken::Kind secretKind = m_tokens[secret].kind;
+    if ((nameKind != SqlToken::Word && nameKind != SqlToken::QuotedName)
+        || (secretKind != SqlToken::Word && secretKind != SqlToken::QuotedName && secretKind != SqlToken::Number))
+        return false;
+    role = plain(name);
+    password = plain(secret);
+    return true;
+}
+
+QString SqlTokens::literal(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
 } // namespace r08::platform::data::detail

@@ -102,10 +102,15 @@ void attach(sqlite3* db, const QString& userName, const QString& password)
     // Before the functions: they keep an earlier state of this connection
     // alive until they are replaced, so the callback never sees a freed one.
     detail::watchStatements(db, state.get());
-    const OnFailure unwatch([db] { sqlite3_trace_v2(db, 0, nullptr, nullptr); });
+    const OnFailure unwatch([db] {
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        sqlite3_set_authorizer(db, nullptr, nullptr);
+    });
     detail::registerOracleFunctions(db, state);
     detail::registerModuleRoutines(db, state);
     execute(db, QString::fromUtf8(kConnectionObjects));
+    // Last: until the role step, the connection reads none of the tables.
+    detail::guardReads(db, state.get());
 }
 
 namespace detail {

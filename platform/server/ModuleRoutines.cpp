@@ -1,4 +1,5 @@
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "platform/server/DateText.h"
 #include "platform/server/EmbeddedServer.h"
 #include "platform/server/Routines_p.h"
@@ -370,6 +371,9 @@ QString argText(sqlite3_value* value)
 
 void setRole(sqlite3_context* context, int, sqlite3_value** argv)
 {
+    ConnectionState& state = stateOf(context);
+    state.checkingRole = true;
+    const ScopeExit checked([&state] { state.checkingRole = false; });
     const QString role = argText(argv[0]).trimmed().toUpper();
     sqlite3* db = sqlite3_context_db_handle(context);
     Lookup exists(context, "SELECT 1 FROM main.PAPEL WHERE NOME = ?1");
@@ -419,7 +423,27 @@ void dbUser(sqlite3_context* context, int, sqlite3_value**)
     resultText(context, stateOf(context).user);
 }
 
+int authorize(void* data, int action, const char* table, const char*, const char* database, const char*)
+{
+    const auto* state = static_cast<const ConnectionState*>(data);
+    if (action != SQLITE_READ || !state->role.isEmpty() || state->checkingRole)
+        return SQLITE_OK;
+    // The schema itself is no data; temporary tables are the connection's
+    // own. A table read for no column at all (SELECT COUNT(*) FROM T) comes
+    // without its database: known by name then.
+    if (!table || qstrnicmp(table, "sqlite_", 7) == 0)
+        return SQLITE_OK;
+    if (database)
+        return qstrcmp(database, "temp") == 0 ? SQLITE_OK : SQLITE_DENY;
+    return qstricmp(table, "CLAUSULA_IN") == 0 || qstricmp(table, "DUAL") == 0 ? SQLITE_OK : SQLITE_DENY;
+}
+
 } // namespace
+
+void guardReads(sqlite3* db, ConnectionState* state)
+{
+    sqlite3_set_authorizer(db, authorize, state);
+}
 
 void watchStatements(sqlite3* db, ConnectionState* state)
 {

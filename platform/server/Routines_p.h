@@ -82,6 +82,8 @@ struct ConnectionState {
     int nestedDepth = 0;
     RoutineStatements statements;
     RoutineAnswers answers;
+    // Inside SET_ROLE: the role's own table may be read before any role is set.
+    bool checkingRole = false;
 };
 
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
@@ -95,6 +97,9 @@ ConnectionState& stateOf(sqlite3_context* context);
 // Resets the statement clock when a statement of the connection's user
 // starts, and finalizes the routines' statements when the connection closes.
 void watchStatements(sqlite3* db, ConnectionState* state);
+// Refuses every read of the database's own tables until the connection has
+// enabled a role, as the server's grants would.
+void guardReads(sqlite3* db, ConnectionState* state);
 
 void registerModuleRoutines(sqlite3* db, const std::shared_ptr<ConnectionState>& state);
 void registerOracleFunctions(sqlite3* db, const std::shared_ptr<ConnectionState>& state);

@@ -20,7 +20,7 @@ set(rules
   "reports:session,platform/data,platform/report"
   "reports/window:forms,search,session,platform/data,platform/report,platform/report/widgets,reports"
   "module:forms,search,session,reports,reports/window,platform/report,platform/report/widgets,platform/data,platform/server"
-  "tools:module,reports,platform/server"
+  "tools:module,reports,platform/server,platform/data"
   "host:module/r08.h,module/Version.h"
   "tests:*"
   "bench:*"

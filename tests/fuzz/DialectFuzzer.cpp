@@ -1,6 +1,8 @@
-// The translation of the module's Oracle statements for the embedded server.
+// The translation of the module's Oracle statements for the embedded server
+// and for PostgreSQL.
 #include "platform/Error.h"
 #include "platform/data/Dialect.h"
+#include "platform/data/PostgresDialect.h"
 #include "platform/data/SqlLexer_p.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -39,5 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     R08_FUZZ_CHECK(placeholders(translated) == placeholders(sql), sql + QStringLiteral("\n=>\n") + translated);
     R08_FUZZ_CHECK(dialect.translate(sql) == translated, sql);
     R08_FUZZ_CHECK(OracleDialect().translate(sql) == sql, sql);
+    static const PostgresDialect postgres(
+        {QStringLiteral("VORNA"), QStringLiteral("VORNA_PEC"), QStringLiteral("VORNA_MAT"), QStringLiteral("VORNA_PCP"),
+         QStringLiteral("VORNA_FIS")});
+    const QString forPostgres = postgres.translate(sql);
+    R08_FUZZ_CHECK(placeholders(forPostgres) == placeholders(sql), sql + QStringLiteral("\n=>\n") + forPostgres);
     return 0;
 }

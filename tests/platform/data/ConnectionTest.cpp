@@ -31,12 +31,23 @@ QString errorOf(const std::function<void()>& f)
     return QStringLiteral("<no error>");
 }
 
+// The module's role on the connection, as its connect steps enable it
+// (without it no table can be read).
+void enableRole(Connection& c, const FixtureBuilder& db)
+{
+    Query role(c);
+    role.setSqlText(QStringLiteral("SET ROLE VORNA_USER IDENTIFIED BY \"%1\"").arg(db.rolePassword()));
+    role.execSql();
+}
+
+// Opens the fixture's database with its role enabled.
 void connectTo(Connection& c, const FixtureBuilder& db)
 {
     c.setDatabase(db.serverName());
     c.setUserName(db.user());
     c.setPassword(db.password());
     c.open();
+    enableRole(c, db);
 }
 
 QVariant single(Connection& c, const QString& sql)
@@ -306,6 +317,7 @@ TEST(Connection, ASnapshotReadsOneStateWhileAnotherProgramWrites)
     FixtureBuilder db;
     db.insert("EMPRESA", {{"CODIGO_EMPRESA", 1}});
     Connection c;
+    c.setAfterConnect([&](Connection& conn) { enableRole(conn, db); });
     connectTo(c, db);
     const auto companies = [&] { return single(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA").toInt(); };
 

@@ -153,6 +153,23 @@ TEST(Login, RoleNeedsItsOwnPassword)
               QStringLiteral("ORA-01919: a função 'OUTRO' não existe"));
 }
 
+TEST(Login, TablesStayClosedUntilTheRoleIsEnabled)
+{
+    FixtureBuilder db;
+    db.insert("DIA", {{"ID_DIA", 1}, {"NUMERO_DIA", "7"}});
+    Session session(db.path(), db.user(), db.password());
+    // The plain tables, a view over them and a routine that reads them are
+    // all refused; the connection's own tables are not.
+    for (const char* sql : {"SELECT COUNT(*) FROM DIA", "SELECT COUNT(*) FROM main.USUARIO",
+                            "SELECT COUNT(*) FROM V_DESCRICAO_PONTO_CONTROLE", "SELECT VORNA_PERMISSAO_EMPRESA(1)"})
+        EXPECT_FALSE(session.error(QString::fromLatin1(sql)).isEmpty()) << sql;
+    EXPECT_EQ(session.value(QStringLiteral("SELECT COUNT(*) FROM CLAUSULA_IN")).toInt(), 0);
+    EXPECT_FALSE(session.error(QStringLiteral("SELECT SET_ROLE('VORNA_USER', 'errada')")).isEmpty());
+    EXPECT_FALSE(session.error(QStringLiteral("SELECT COUNT(*) FROM DIA")).isEmpty()) << "a wrong password opens nothing";
+    EXPECT_EQ(session.value(QStringLiteral("SELECT SET_ROLE('VORNA_USER', '%1')").arg(db.rolePassword())).toInt(), 1);
+    EXPECT_EQ(session.value(QStringLiteral("SELECT COUNT(*) FROM DIA")).toInt(), 1);
+}
+
 TEST(CreateDatabase, MakesAnEmptyDatabaseOnceAndLogsIn)
 {
     QTemporaryDir dir;
@@ -160,8 +177,8 @@ TEST(CreateDatabase, MakesAnEmptyDatabaseOnceAndLogsIn)
     createDatabaseFile(path, {QStringLiteral("ana"), QStringLiteral("s3nha"), QStringLiteral("ROLE1")}, 2);
     {
         Session session(path, QStringLiteral("ANA"), QStringLiteral("s3nha"));
-        EXPECT_EQ(session.value(QStringLiteral("SELECT COUNT(*) FROM REGISTRO_ABATE")).toInt(), 0);
         EXPECT_EQ(session.value(QStringLiteral("SELECT SET_ROLE('VORNA_USER', 'ROLE1')")).toInt(), 1);
+        EXPECT_EQ(session.value(QStringLiteral("SELECT COUNT(*) FROM REGISTRO_ABATE")).toInt(), 0);
     }
     const QByteArray before = digestOf(path);
     EXPECT_THROW(createDatabaseFile(path, {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")}, 2), Error);

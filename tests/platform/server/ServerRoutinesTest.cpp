@@ -61,7 +61,7 @@ TEST(Routines, AnswerFromTheTables)
     db.allowCompany(1);
     addSlaughterDay(db);
     addDestinationsAndAnomalies(db);
-    Session session(db.path(), db.user(), db.password());
+    Session session(db.path(), db.user(), db.password(), db.rolePassword());
 
     struct Case {
         const char* expression;
@@ -172,7 +172,7 @@ TEST(Routines, PointOrderViewReadsTheTable)
 {
     FixtureBuilder db;
     db.insert("PONTO_CONTROLE", {{"PONTO_CONTROLE", "CAM"}, {"ORDEM", 9}, {"DESCRICAO", "Câmara"}});
-    Session session(db.path(), db.user(), db.password());
+    Session session(db.path(), db.user(), db.password(), db.rolePassword());
     EXPECT_EQ(session.value(QStringLiteral("SELECT ORDEM FROM V_DESCRICAO_PONTO_CONTROLE WHERE PONTO_CONTROLE = 'CAM'")).toInt(), 9);
 }
 

@@ -15,15 +15,18 @@ namespace r08::testing {
 using namespace r08::platform::server;
 
 // A logged-in connection to an embedded database file, the way the data layer
-// opens one.
+// opens one; with a role password, the role VORNA_USER enabled as the connect
+// steps enable it (without, the tables cannot be read).
 class Session {
 public:
-    Session(const QString& path, const QString& user, const QString& password)
+    Session(const QString& path, const QString& user, const QString& password, const QString& rolePassword = {})
     {
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw Error(QString::fromUtf8(sqlite3_errmsg(m_db)));
         try {
             attach(m_db, user, password);
+            if (!rolePassword.isEmpty())
+                value(QStringLiteral("SELECT SET_ROLE('VORNA_USER', '%1')").arg(rolePassword));
         } catch (...) {
             sqlite3_close(m_db);
             throw;

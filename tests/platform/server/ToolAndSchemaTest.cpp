@@ -164,7 +164,7 @@ TEST(Tool, DemoDbPrintsWhatItMade)
     EXPECT_TRUE(run.output.contains(QStringLiteral("SERVER NAME=sqlite:") + path));
     EXPECT_TRUE(run.output.contains(QLatin1String("USER NAME=DEMO")));
     EXPECT_TRUE(run.output.contains(QLatin1String("Dia com mais abates: ")));
-    Session session(path, kDemoUser, QStringLiteral("demo"));
+    Session session(path, kDemoUser, QStringLiteral("demo"), kDemoRolePassword);
     EXPECT_EQ(session.value(QStringLiteral("SELECT COUNT(DISTINCT DATA_ABATE) FROM REGISTRO_ABATE")).toInt(), 2);
 
     for (const char* animals : {"muitos", "50001", "2000000000"}) {

@@ -1,0 +1,107 @@
+#include "platform/Error.h"
+#include "platform/data/Connection_p.h"
+#include "platform/data/PostgresUrl.h"
+
+#include <QSqlQuery>
+
+namespace r08::platform::data {
+
+namespace {
+
+// Seconds a connection attempt may take before it is given up.
+constexpr int kConnectTimeoutSeconds = 10;
+
+// What the user must fix, read from libpq's own words (a failed login carries
+// no SQLSTATE through Qt's driver).
+QString connectFailure(const PostgresUrl& url, const QString& serverText)
+{
+    const QString text = serverText.toLower();
+    if (text.contains(QLatin1String("password authentication failed"))
+        || text.contains(QLatin1String("no password supplied"))
+        || (text.contains(QLatin1String("role ")) && text.contains(QLatin1String("does not exist"))))
+        return QStringLiteral("Usuário ou senha inválidos no servidor PostgreSQL %1: verifique USER NAME e PASSWORD.")
+            .arg(url.display());
+    if (text.contains(QLatin1String("database ")) && text.contains(QLatin1String("does not exist")))
+        return QStringLiteral("O banco de dados \"%1\" não existe no servidor PostgreSQL %2:%3: verifique o nome do "
+                              "banco em SERVER NAME.")
+            .arg(url.database, url.host)
+            .arg(url.port);
+    if (text.contains(QLatin1String("timeout expired")))
+        return QStringLiteral("O servidor PostgreSQL %1:%2 não respondeu a tempo: verifique o servidor e a porta em "
+                              "SERVER NAME e a rede.")
+            .arg(url.host)
+            .arg(url.port);
+    if (text.contains(QLatin1String("could not translate host name"))
+        || text.contains(QLatin1String("connection refused")) || text.contains(QLatin1String("could not connect"))
+        || text.contains(QLatin1String("no route to host")))
+        return QStringLiteral("Não foi possível conectar ao servidor PostgreSQL %1:%2: verifique o servidor e a porta "
+                              "em SERVER NAME e se o servidor está no ar.")
+            .arg(url.host)
+            .arg(url.port);
+    return QStringLiteral("Não foi possível conectar ao servidor PostgreSQL %1.").arg(url.display());
+}
+
+} // namespace
+
+void Connection::Private::openPostgres()
+{
+    const PostgresUrl url = PostgresUrl::parse(database);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw Error(QStringLiteral("Driver do PostgreSQL (QPSQL, pacote libqt6sql6-psql) não está instalado nesta "
+                                   "máquina: não é possível conectar ao servidor \"%1\".")
+                        .arg(url.display()));
+    // Every opening gets a driver of its own: queries prepared on an earlier
+    // session free their statements on that one, not on this session, where
+    // the failing DEALLOCATE would break a transaction already begun.
+    if (QSqlDatabase::contains(connectionName))
+        QSqlDatabase::removeDatabase(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(url.host);
+    db.setPort(url.port);
+    db.setDatabaseName(url.database);
+    // Logins are upper case, as Oracle folds an unquoted user name.
+    db.setUserName(userName.trimmed().toUpper());
+    db.setPassword(password);
+    db.setConnectOptions(url.driverOptions(kConnectTimeoutSeconds));
+    const bool ok = db.open();
+    db.setPassword(QString());
+    if (!ok) {
+        const QString serverText = errorText(db.lastError());
+        db.close();
+        throw Error(message(connectFailure(url, serverText) + QStringLiteral(" (") + serverText + QLatin1Char(')')));
+    }
+    // A database without the module's objects fails here with what to do,
+    // rather than at the first routine the connect steps call.
+    QSqlQuery check(db);
+    if (!check.exec(QStringLiteral("SELECT pg_catalog.to_regproc('vorna.set_role') IS NOT NULL")) || !check.next()
+        || !check.value(0).toBool()) {
+        const QString serverText = check.lastError().isValid() ? errorText(check.lastError()) : QString();
+        check.finish();
+        db.close();
+        throw Error(message(QStringLiteral("O banco de dados \"%1\" não tem os objetos do módulo R08: aplique-os com "
+                                           "\"r08 init-db %2\" (ou o script postgresql/r08_server_objects.sql).%3")
+                                .arg(url.display(), database,
+                                     serverText.isEmpty() ? QString() : QStringLiteral(" (") + serverText + ')')));
+    }
+}
+
+QByteArray Connection::Private::postgresChangeMark() const
+{
+    if (!inSnapshot || snapshotLost)
+        return {};
+    const QSqlDatabase d = db();
+    if (!d.isValid() || !d.isOpen())
+        return {};
+    QSqlQuery query(d);
+    // The module writes nothing but its temporary staging table.
+    if (!query.exec(QStringLiteral("SELECT pg_catalog.pg_stat_get_xact_tuples_inserted(c.oid) + "
+                                   "pg_catalog.pg_stat_get_xact_tuples_updated(c.oid) + "
+                                   "pg_catalog.pg_stat_get_xact_tuples_deleted(c.oid) "
+                                   "FROM (SELECT pg_catalog.to_regclass('pg_temp.clausula_in') AS oid) c"))
+        || !query.next())
+        return {};
+    return QByteArray::number(sessionId) + ':' + QByteArray::number(snapshotSerial) + ':'
+        + query.value(0).toByteArray();
+}
+
+} // namespace r08::platform::data

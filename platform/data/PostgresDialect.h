@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/data/Dialect.h"
+
+namespace r08::platform::data {
+
+// PostgreSQL with the orafce extension, which brings most of Oracle's
+// functions (NVL, DECODE, TO_DATE, TRUNC of a date, DUAL). What it lacks is
+// rewritten here, token by token:
+//
+//   VORNA_PEC.REGISTRO_ABATE           REGISTRO_ABATE (tables are found on the search path)
+//   VORNA.F(...)                       stands: the routines live in the schema VORNA
+//   VORNA_PEC.PKG_X.F(...)             VORNA.PKG_X_F(...); without arguments F()
+//   BEGIN call; END;                   SELECT call
+//   DELETE T                           DELETE FROM T
+//   SYSDATE                            the transaction's clock, to the second
+//   USER                               SESSION_USER (the login, whatever role is set)
+//   LISTAGG(x, s) WITHIN GROUP (ORDER BY k)   LISTAGG(x, s ORDER BY k)
+//   SET ROLE R IDENTIFIED BY P         SELECT VORNA.SET_ROLE('R', 'P'), true or false
+//
+// Dates travel as 'yyyy-MM-dd HH:mm:ss' text: the timestamp columns carry no
+// time zone, and Qt's driver would send a QDateTime converted to UTC.
+class PostgresDialect final : public Dialect {
+public:
+    explicit PostgresDialect(const QStringList& schemaNames);
+
+    QString name() const override { return QStringLiteral("PostgreSQL"); }
+    QString translate(const QString& sql) const override;
+    QVariant toDriver(const QVariant& value, DataType type) const override;
+    // By SQLSTATE: class 08 and 57P01-57P03 (the session or the server went
+    // away) or no code at all (libpq's own failure: the socket is gone) are a
+    // lost connection; 55P03 and 40001 a lock or snapshot conflict; 40P01 a
+    // deadlock.
+    Failure classify(const QSqlError& error) const override;
+    // REPEATABLE READ: one snapshot for the whole transaction, the session's
+    // temporary staging table still writable.
+    QStringList readSnapshotStatements() const override;
+
+    // The schema of the module's routines on the server.
+    static constexpr const char* kRoutineSchema = "VORNA";
+
+private:
+    QStringList m_schemas; // upper case
+};
+
+} // namespace r08::platform::data
