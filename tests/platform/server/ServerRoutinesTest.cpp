@@ -185,6 +185,8 @@ TEST(Routines, AConnectionThatRanThemClosesAtOnce)
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(db.path()).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr),
               SQLITE_OK);
     attach(handle, db.user(), db.password());
+    const QByteArray role = QStringLiteral("SELECT SET_ROLE('VORNA_USER', '%1')").arg(db.rolePassword()).toUtf8();
+    ASSERT_EQ(sqlite3_exec(handle, role.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
     const char* sql = "SELECT VORNA_PEC_PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'A'),"
                       " VORNA_PEC_PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, 'A'),"
                       " VORNA_PEC_PKG_LOTE_ABATE_NOME_PECUARISTA_LOTE(R.ID_LOTE_ABATE)"
@@ -200,7 +202,7 @@ TEST(Routines, AnswersFollowTheStateTheConnectionReads)
     FixtureBuilder db;
     addSlaughterDay(db);
     addDestinationsAndAnomalies(db);
-    Session session(db.path(), db.user(), db.password());
+    Session session(db.path(), db.user(), db.password(), db.rolePassword());
     const auto answers = [&] {
         return session.text(QStringLiteral(
             "SELECT VORNA_PEC_PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'A') || '/'"
