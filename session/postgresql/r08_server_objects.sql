@@ -395,6 +395,16 @@ CREATE OR REPLACE FUNCTION vorna.empresas_do_usuario() RETURNS SETOF bigint
 $$;
 REVOKE ALL ON FUNCTION vorna.empresas_do_usuario() FROM PUBLIC;
 
+-- Whether the record belongs to a company the login may see: the per-record
+-- routines read past row security and must not answer for anyone else's.
+CREATE OR REPLACE FUNCTION vorna.registro_visivel(p_id_registro_abate bigint) RETURNS boolean
+    LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT EXISTS (SELECT 1 FROM vorna.registro_abate r
+                    WHERE r.id_registro_abate = p_id_registro_abate
+                      AND r.codigo_empresa IN (SELECT vorna.empresas_do_usuario()));
+$$;
+REVOKE ALL ON FUNCTION vorna.registro_visivel(bigint) FROM PUBLIC;
+
 -- Records of the line slaughtered on the day that carry an animal document.
 -- Costly (it counts a day): the planner is told, so that it computes it once
 -- per query rather than once per row.
@@ -425,7 +435,8 @@ CREATE OR REPLACE FUNCTION vorna.pkg_destino_abate_concatena_destino_camara(
     LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     PERFORM vorna.papel_ativo();
-    IF p_id_registro_abate IS NULL OR p_banda IS NULL THEN
+    IF p_id_registro_abate IS NULL OR p_banda IS NULL
+       OR NOT vorna.registro_visivel(p_id_registro_abate) THEN
         RETURN NULL;
     END IF;
     RETURN (SELECT string_agg(d.sigla, ',' ORDER BY d.prioridade NULLS LAST, d.sigla)
@@ -446,7 +457,8 @@ CREATE OR REPLACE FUNCTION vorna.pkg_historico_anomalia_concatena_anomalias_pont
     LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     PERFORM vorna.papel_ativo();
-    IF p_id_registro_abate IS NULL OR p_ponto_controle IS NULL OR p_banda IS NULL THEN
+    IF p_id_registro_abate IS NULL OR p_ponto_controle IS NULL OR p_banda IS NULL
+       OR NOT vorna.registro_visivel(p_id_registro_abate) THEN
         RETURN NULL;
     END IF;
     RETURN (SELECT string_agg(c.codigo::text, ',' ORDER BY c.codigo)

@@ -421,10 +421,40 @@ TEST_F(OnTheServer, RolesAndCompanyRightsAreTheServersOwn)
         }
     }
 
-    // A login allowed company 1 only sees nothing of company 2.
-    AdminSession(server.name()).exec(QStringLiteral("DELETE FROM vorna.usuario_empresa WHERE codigo_empresa = 2"));
+    // A login allowed company 1 only sees nothing of company 2, not even
+    // through the routines that answer for one record.
+    const AdminSession admin(server.name());
+    const auto ofCompany2 = [&](const char* sql) {
+        const QVariant v = admin.value(QString::fromLatin1(sql));
+        EXPECT_FALSE(v.isNull()) << sql;
+        return v.toString();
+    };
+    const QStringList perRecord = {
+        QStringLiteral("SELECT VORNA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(%1) FROM DUAL")
+            .arg(ofCompany2("SELECT d.id_registro_abate || ', ''' || d.banda || '''' FROM vorna.registro_abate_destino d"
+                            " JOIN vorna.registro_abate r USING (id_registro_abate) WHERE r.codigo_empresa = 2 LIMIT 1")),
+        QStringLiteral("SELECT VORNA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(%1) FROM DUAL")
+            .arg(ofCompany2("SELECT h.id_registro_abate || ', ''' || h.ponto_controle || ''', 0, 0, ''' || h.banda || ''''"
+                            " FROM vorna.historico_anomalia h JOIN vorna.registro_abate r USING (id_registro_abate)"
+                            " WHERE r.codigo_empresa = 2 LIMIT 1"))};
+    const auto answers = [&](Connection& c) {
+        QStringList out;
+        for (const QString& sql : perRecord) {
+            const QVariant v = scalar(c, sql);
+            out << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        }
+        return out;
+    };
+    {
+        Session before(server.serverName(), demo.login);
+        before.connection().open();
+        const QStringList seen = answers(before.connection());
+        EXPECT_FALSE(seen.contains(QStringLiteral("NULL"))) << seen.join(u' ').toStdString();
+    }
+    admin.exec(QStringLiteral("DELETE FROM vorna.usuario_empresa WHERE codigo_empresa = 2"));
     Session session(server.serverName(), demo.login);
     session.connection().open();
+    EXPECT_EQ(answers(session.connection()), QStringList({QStringLiteral("NULL"), QStringLiteral("NULL")}));
     EXPECT_EQ(scalar(session.connection(), "SELECT COUNT(*) FROM VORNA_PEC.REGISTRO_ABATE WHERE CODIGO_EMPRESA = 2")
                   .toInt(),
               0);
