@@ -84,12 +84,14 @@ void colour(QByteArray& out, const QColor& c, const char* op)
     out += '\n';
 }
 
+// At the fastest level: page streams repeat themselves so much that it
+// packs them nearly as well as the default one, in half the time.
 QByteArray deflated(const QByteArray& data)
 {
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
-                  uLong(data.size()), Z_DEFAULT_COMPRESSION)
+                  uLong(data.size()), Z_BEST_SPEED)
         != Z_OK)
         throw Error(QStringLiteral("Falha ao compactar o conteúdo do PDF."));
     out.truncate(qsizetype(size));
