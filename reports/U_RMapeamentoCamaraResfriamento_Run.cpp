@@ -251,7 +251,7 @@ bool MapeamentoRun::exportReport(const MapeamentoRequest& request, const QString
                 if (pdf)
                     pdf->addPage(pages, pages.pages.back());
                 if (archiveFileName.isEmpty())
-                    pages.pages.back().items = {};
+                    pages.pages.back().items = std::vector<platform::report::Primitive>();
                 return true;
             });
             finish();

@@ -14,7 +14,7 @@ bool exportPdf(Report& report, const QString& fileName, const Progress& progress
         Page& page = doc.pages.back();
         pdf.addPage(doc, page);
         const bool more = !progress || progress(doc, pages);
-        page.items = {};
+        page.items = std::vector<Primitive>();  // its memory too, not only its items
         return more;
     });
     if (!done)

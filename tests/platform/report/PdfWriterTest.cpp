@@ -214,11 +214,11 @@ TEST(PdfWriter, ExportStreamsPagesAndWritesNothingWhenCancelled)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
     int pages = 0;
-    size_t itemsHeldBefore = 0;
+    size_t itemsHeldBefore = 0;  // room kept for them included
     ASSERT_TRUE(exportPdf(r.report, pdf, [&](const Document& doc, int done) {
         pages = done;
         for (size_t i = 0; i + 1 < doc.pages.size(); ++i)
-            itemsHeldBefore += doc.pages[i].items.size();
+            itemsHeldBefore += doc.pages[i].items.capacity();
         EXPECT_FALSE(doc.pages.back().items.empty());
         return true;
     }));
