@@ -230,9 +230,8 @@ struct PdfWriter::Private {
 Face& PdfWriter::Private::face(const QRawFont& raw)
 {
     const QString key = raw.familyName() + u'|' + raw.styleName();
-    auto& slot = faces[key];
-    if (slot)
-        return *slot;
+    if (const auto known = faces.find(key); known != faces.end())
+        return *known->second;
     // The tables a TrueType font needs in a PDF, gathered into a font file
     // the subsetter can read.
     hb_face_t* builder = hb_face_builder_create();
@@ -257,7 +256,7 @@ Face& PdfWriter::Private::face(const QRawFont& raw)
         throw Error(QStringLiteral("A fonte \"%1\" não tem contornos TrueType e não pode ser incluída no PDF.")
                         .arg(key));
     f->unicode.assign(hb_face_get_glyph_count(f->face), 0);
-    f->resource = "F" + QByteArray::number(faces.size());
+    f->resource = "F" + QByteArray::number(faces.size() + 1);
     char name[64];
     unsigned length = sizeof name;
     hb_ot_name_get_utf8(f->face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &length, name);
@@ -265,9 +264,8 @@ Face& PdfWriter::Private::face(const QRawFont& raw)
         if (std::isalnum(uchar(name[i])) || name[i] == '-')
             f->postscriptName += name[i];
     if (f->postscriptName.isEmpty())
-        f->postscriptName = "Font" + QByteArray::number(faces.size());
-    slot = std::move(f);
-    return *slot;
+        f->postscriptName = "Font" + QByteArray::number(faces.size() + 1);
+    return *faces.emplace(key, std::move(f)).first->second;
 }
 
 Style& PdfWriter::Private::style(const Document& document, int index)
