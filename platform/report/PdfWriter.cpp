@@ -467,7 +467,7 @@ PdfWriter::~PdfWriter() = default;
 void PdfWriter::addPage(const Document& document, const Page& page)
 {
     QByteArray& out = d->content;
-    out.clear();
+    out.resize(0);  // keeps the room the pages so far needed
     // Whole points, as paged devices size the paper, with the page model's
     // origin at the top of it.
     const QSize paper = pageLayout(document.pageSize).fullRectPoints().size();
