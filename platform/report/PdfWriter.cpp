@@ -120,8 +120,6 @@ struct Face {
     hb_face_t* face = nullptr;
     hb_font_t* font = nullptr;
     unsigned upem = 1000;
-    int object = 0;  // the Type0 font
-    QByteArray resource;
     QByteArray postscriptName;
     std::vector<char32_t> unicode;  // by glyph; 0: unused
     std::array<int, 0x250> latin{};   // glyph of each Latin character, -1: not looked up
@@ -146,16 +144,35 @@ struct Face {
             latin[u] = int(g);
         return g;
     }
-    int advance(unsigned glyph) const { return hb_font_get_glyph_h_advance(font, glyph); }
 };
 
-// A text style of the document: its face at a size.
+// A text style of the document: its face at a size, a font of the PDF of its
+// own. Its glyph widths are the advances the painter sets glyphs by at that
+// size, so that the glyphs of a string land where the painter puts them.
 struct Style {
     Font spec;
     Face* face = nullptr;
+    QRawFont raw;       // the face at the style's size in reference pixels
     double size = 0;    // millimetres
     double ascent = 0;  // millimetres
     double lineHeight = 0;
+    QByteArray resource;
+    int object = 0;  // the Type0 font
+    std::vector<bool> used;  // by glyph
+
+    std::vector<double> advances;  // by glyph, in millimetres; -1: not looked up
+
+    double advance(unsigned glyph)
+    {
+        if (advances.empty())
+            advances.assign(used.size(), -1);
+        double& a = advances[glyph];
+        if (a < 0) {
+            const QList<QPointF> found = raw.advancesForGlyphIndexes(QList<quint32>{quint32(glyph)});
+            a = found.isEmpty() ? 0 : found.first().x() / kRefPixelsPerMm;
+        }
+        return a;
+    }
 };
 
 } // namespace
@@ -169,7 +186,9 @@ struct PdfWriter::Private {
     std::vector<qint64> offsets{0, 0, 0, 0, 0};  // by object number, 0: not yet written
     std::vector<int> pages;
     std::map<QString, std::unique_ptr<Face>> faces;  // by family and style name
-    std::vector<Style> styles;                        // by Document::fonts index
+    std::vector<std::unique_ptr<Style>> styles;       // by Document::fonts index
+    std::vector<std::unique_ptr<Style>> retired;      // written on pages, replaced in styles since
+    int fonts = 0;
     QHash<qint64, int> images;                        // image objects by QImage::cacheKey()
     QByteArray content;
 
@@ -223,8 +242,8 @@ struct PdfWriter::Private {
     Style& style(const Document& document, int index);
     Face& face(const QRawFont& raw);
     int image(const QImage& image);
-    void text(const Style& s, const QString& line);
-    void writeFont(Face& face);
+    void text(Style& s, const QString& line);
+    void writeFont(Face& face, const std::vector<Style*>& styles);
 };
 
 Face& PdfWriter::Private::face(const QRawFont& raw)
@@ -256,7 +275,6 @@ Face& PdfWriter::Private::face(const QRawFont& raw)
         throw Error(QStringLiteral("A fonte \"%1\" não tem contornos TrueType e não pode ser incluída no PDF.")
                         .arg(key));
     f->unicode.assign(hb_face_get_glyph_count(f->face), 0);
-    f->resource = "F" + QByteArray::number(faces.size() + 1);
     char name[64];
     unsigned length = sizeof name;
     hb_ot_name_get_utf8(f->face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &length, name);
@@ -270,23 +288,31 @@ Face& PdfWriter::Private::face(const QRawFont& raw)
 
 Style& PdfWriter::Private::style(const Document& document, int index)
 {
-    if (size_t(index) < styles.size() && styles[size_t(index)].spec == document.fonts[size_t(index)])
-        return styles[size_t(index)];
+    if (size_t(index) < styles.size() && styles[size_t(index)] && styles[size_t(index)]->spec == document.fonts[size_t(index)])
+        return *styles[size_t(index)];
     styles.resize(std::max(styles.size(), size_t(index) + 1));
-    Style& s = styles[size_t(index)];
+    auto made = std::make_unique<Style>();
+    Style& s = *made;
     s.spec = document.fonts[size_t(index)];
     const QFont qfont = referenceFont(s.spec);
     const QFontMetricsF metrics(qfont);
-    s.face = &face(QRawFont::fromFont(qfont));
+    s.raw = QRawFont::fromFont(qfont);
+    s.face = &face(s.raw);
+    s.used.assign(s.face->unicode.size(), false);
+    s.resource = "F" + QByteArray::number(++fonts);
     s.size = qfont.pixelSize() / kRefPixelsPerMm;
     s.ascent = metrics.ascent() / kRefPixelsPerMm;
     s.lineHeight = metrics.height() / kRefPixelsPerMm;
+    // A font of the PDF may stand for an earlier one of this index.
+    if (styles[size_t(index)])
+        retired.push_back(std::move(styles[size_t(index)]));
+    styles[size_t(index)] = std::move(made);
     return s;
 }
 
 // Appends a line as one string of two-byte glyph numbers, escaped where a
 // literal string needs it.
-void PdfWriter::Private::text(const Style& s, const QString& line)
+void PdfWriter::Private::text(Style& s, const QString& line)
 {
     content += '(';
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -300,6 +326,7 @@ void PdfWriter::Private::text(const Style& s, const QString& line)
             continue;  // nothing the face can draw
         if (s.face->unicode[g] == 0)
             s.face->unicode[g] = u;
+        s.used[g] = true;
         for (const char b : {char(g >> 8), char(g & 0xff)}) {
             switch (b) {
             case '(': case ')': case '\\': content += '\\'; content += b; break;
@@ -345,7 +372,7 @@ int PdfWriter::Private::image(const QImage& source)
     return object;
 }
 
-void PdfWriter::Private::writeFont(Face& f)
+void PdfWriter::Private::writeFont(Face& f, const std::vector<Style*>& styles)
 {
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (!input)
@@ -353,9 +380,8 @@ void PdfWriter::Private::writeFont(Face& f)
     hb_set_t* glyphs = hb_subset_input_glyph_set(input);
     hb_set_t* chars = hb_subset_input_unicode_set(input);
     hb_set_add(glyphs, 0);
-    QByteArray widths, cmap, used;
+    QByteArray cmap, used;
     int entries = 0;
-    unsigned previous = 0;
     const double scale = 1000.0 / f.upem;
     for (unsigned g = 1; g < f.unicode.size(); ++g) {
         if (f.unicode[g] == 0)
@@ -364,16 +390,6 @@ void PdfWriter::Private::writeFont(Face& f)
         hb_set_add(chars, f.unicode[g]);
         used += char(g >> 8);
         used += char(g);
-        // Consecutive glyphs share one list of widths.
-        if (previous == 0 || g != previous + 1) {
-            if (previous != 0)
-                widths += "] ";
-            widths += QByteArray::number(g) + " [";
-        }
-        // Fractions kept: glyphs of a string are placed by these widths, and
-        // rounded ones would drift from where the engine measured them.
-        num(widths, f.advance(g) * scale);
-        previous = g;
         if (entries % 100 == 0) {
             if (entries > 0)
                 cmap += "endbfchar\n";
@@ -386,8 +402,6 @@ void PdfWriter::Private::writeFont(Face& f)
             cmap += QByteArray::number(c.unicode() + 0x10000, 16).mid(1).toUpper();
         cmap += ">\n";
     }
-    if (previous != 0)
-        widths += ']';
     if (entries > 0) {
         cmap += "endbfchar\n";
         // The last block holds what is left of a hundred.
@@ -432,7 +446,7 @@ void PdfWriter::Private::writeFont(Face& f)
     if (italicAngle != 0)
         flags |= 64;
 
-    const int fontFile = newObject(), descriptor = newObject(), cidFont = newObject(), toUnicode = newObject();
+    const int fontFile = newObject(), descriptor = newObject(), toUnicode = newObject();
     stream(fontFile, " /Length1 " + QByteArray::number(program.size()), program);
     object(descriptor, "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + QByteArray::number(flags)
                            + " /FontBBox [" + units(be16(head, 36)) + ' ' + units(be16(head, 38)) + ' '
@@ -440,18 +454,38 @@ void PdfWriter::Private::writeFont(Face& f)
                            + QByteArray::number(italicAngle, 'f', 2) + " /Ascent " + units(ascent) + " /Descent "
                            + units(descent) + " /CapHeight " + units(capHeight) + " /StemV 80 /FontFile2 "
                            + QByteArray::number(fontFile) + " 0 R >>");
-    object(cidFont, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
-                        + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
-                        + QByteArray::number(descriptor) + " 0 R /DW 0 /W [" + widths + "] /CIDToGIDMap /Identity >>");
     stream(toUnicode, QByteArray(),
            "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
            "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
            "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n"
                + cmap + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n");
-    object(f.object, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name
-                         + " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cidFont)
-                         + " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R >>");
+    // One font of the PDF for each size, all on the one embedded subset.
+    for (Style* style : styles) {
+        QByteArray widths;
+        unsigned previous = 0;
+        for (unsigned g = 1; g < style->used.size(); ++g) {
+            if (!style->used[g])
+                continue;
+            // Consecutive glyphs share one list of widths.
+            if (previous == 0 || g != previous + 1) {
+                if (previous != 0)
+                    widths += "] ";
+                widths += QByteArray::number(g) + " [";
+            }
+            num(widths, style->advance(g) / style->size * 1000);
+            previous = g;
+        }
+        if (previous != 0)
+            widths += ']';
+        const int cidFont = newObject();
+        object(cidFont, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
+                            + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
+                            + QByteArray::number(descriptor) + " 0 R /DW 0 /W [" + widths + "] /CIDToGIDMap /Identity >>");
+        object(style->object, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name
+                                  + " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cidFont)
+                                  + " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R >>");
+    }
 }
 
 PdfWriter::PdfWriter(const QString& fileName) : d(std::make_unique<Private>(fileName))
@@ -510,7 +544,7 @@ void PdfWriter::addPage(const Document& document, const Page& page)
         case Primitive::Kind::Text: {
             if (p.font < 0 || p.font >= int(document.fonts.size()) || p.text.isEmpty())
                 break;
-            const Style& s = d->style(document, p.font);
+            Style& s = d->style(document, p.font);
             if (p.clip) {
                 endText();
                 out += "q ";
@@ -524,7 +558,7 @@ void PdfWriter::addPage(const Document& document, const Page& page)
             }
             if (font != &s) {
                 font = &s;
-                out += '/' + s.face->resource + ' ';
+                out += '/' + s.resource + ' ';
                 num(out, s.size);
                 out += "Tf\n";
             }
@@ -545,12 +579,11 @@ void PdfWriter::addPage(const Document& document, const Page& page)
             if (!p.text.contains(u'\n')) {
                 place(p.text, p.advance);
             } else {
-                const double scale = s.size / s.face->upem;
                 for (const QString& line : p.text.split(u'\n')) {
-                    double units = 0;
+                    double width = 0;
                     for (char32_t u : line.toUcs4())
-                        units += s.face->advance(s.face->glyph(u));
-                    place(line, units * scale);
+                        width += s.advance(s.face->glyph(u));
+                    place(line, width);
                 }
             }
             if (p.clip) {
@@ -604,9 +637,10 @@ void PdfWriter::addPage(const Document& document, const Page& page)
         }
     }
     endText();
-    for (const auto& [key, face] : d->faces)
-        if (face->object == 0)
-            face->object = d->newObject();
+    for (const auto* list : {&d->styles, &d->retired})
+        for (const auto& style : *list)
+            if (style && style->object == 0)
+                style->object = d->newObject();
     const int contents = d->newObject(), pageObject = d->newObject();
     d->stream(contents, QByteArray(), out);
     const QByteArray dict = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(width, 'f', 2) + ' '
@@ -619,10 +653,16 @@ void PdfWriter::commit(const Document& document)
 {
     QByteArray fonts, images;
     for (const auto& [key, face] : d->faces) {
-        if (face->object == 0)
-            face->object = d->newObject();
-        d->writeFont(*face);
-        fonts += " /" + face->resource + ' ' + QByteArray::number(face->object) + " 0 R";
+        std::vector<Style*> styles;
+        for (const auto* list : {&d->styles, &d->retired})
+            for (const auto& style : *list)
+                if (style && style->face == face.get()) {
+                    if (style->object == 0)
+                        style->object = d->newObject();
+                    styles.push_back(style.get());
+                    fonts += " /" + style->resource + ' ' + QByteArray::number(style->object) + " 0 R";
+                }
+        d->writeFont(*face, styles);
     }
     for (const int object : std::as_const(d->images))
         images += " /Im" + QByteArray::number(object) + ' ' + QByteArray::number(object) + " 0 R";
