@@ -33,23 +33,24 @@ constexpr double kPtPerMm = 72.0 / 25.4;
 // Fixed objects; the others are numbered as they come.
 enum : int { kCatalog = 1, kPageTree, kResources, kInfo, kFirstFree };
 
-// Appends a number with up to five decimals and a blank: in millimetres that
-// places text as exactly as the painter does, and trailing zeros are left out
-// to keep the page streams small.
-void num(QByteArray& out, double v)
+// Appends a number with up to `decimals` decimals (trailing zeros left out,
+// to keep the page streams small) and a blank.
+void num(QByteArray& out, double v, int decimals = 4)
 {
-    constexpr long long kUnit = 100000;
-    long long m = std::llround(v * double(kUnit));
-    char buf[40];
+    long long unit = 1;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
+    long long m = std::llround(v * double(unit));
+    char buf[48];
     int n = sizeof buf;
     buf[--n] = ' ';
     if (m < 0) {
         out += '-';
         m = -m;
     }
-    long long frac = m % kUnit;
+    long long frac = m % unit;
     if (frac != 0) {
-        int digits = 5;
+        int digits = decimals;
         while (frac % 10 == 0) {
             frac /= 10;
             --digits;
@@ -58,7 +59,7 @@ void num(QByteArray& out, double v)
             buf[--n] = char('0' + frac % 10);
         buf[--n] = '.';
     }
-    long long whole = m / kUnit;
+    long long whole = m / unit;
     do {
         buf[--n] = char('0' + whole % 10);
         whole /= 10;
@@ -438,7 +439,12 @@ void PdfWriter::Private::writeFont(Face& f, const std::vector<Style*>& styles)
         return copy;
     };
     const QByteArray head = table("head"), hhea = table("hhea"), os2 = table("OS/2"), post = table("post");
-    const auto units = [&](int v) { return QByteArray::number(std::lround(v * scale)); };
+    const auto units = [&](int v) {
+        QByteArray n;
+        num(n, v * scale);
+        n.chop(1);
+        return n;
+    };
     const int ascent = be16(hhea, 4), descent = be16(hhea, 6);
     const int capHeight = be16(os2, 0) >= 2 ? be16(os2, 88) : ascent;
     const double italicAngle = be16(post, 4) + (be16(post, 6) & 0xffff) / 65536.0;
@@ -473,7 +479,7 @@ void PdfWriter::Private::writeFont(Face& f, const std::vector<Style*>& styles)
                     widths += "] ";
                 widths += QByteArray::number(g) + " [";
             }
-            num(widths, style->advance(g) / style->size * 1000);
+            num(widths, style->advance(g) / style->size * 1000, 6);
             previous = g;
         }
         if (previous != 0)
@@ -559,7 +565,7 @@ void PdfWriter::addPage(const Document& document, const Page& page)
             if (font != &s) {
                 font = &s;
                 out += '/' + s.resource + ' ';
-                num(out, s.size);
+                num(out, s.size, 7);
                 out += "Tf\n";
             }
             double y = p.rect.top() + s.ascent;
@@ -570,8 +576,10 @@ void PdfWriter::addPage(const Document& document, const Page& page)
                 else if (p.align == HAlign::Center)
                     x = p.rect.left() + (p.rect.width() - advance) / 2;
                 out += "1 0 0 -1 ";
-                num(out, onTextGrid(x));
-                num(out, onTextGrid(y));
+                // Finer than the rest: a text's glyphs are then where the
+                // painter's own PDF put them, to the millionth of a point.
+                num(out, onTextGrid(x), 7);
+                num(out, onTextGrid(y), 7);
                 out += "Tm ";
                 d->text(s, line);
                 y += s.lineHeight;
