@@ -6,11 +6,12 @@
 #include "platform/data/Query.h"
 #include "platform/report/Archive.h"
 #include "platform/report/Engine.h"
-#include "platform/report/Renderer.h"
+#include "platform/report/PdfWriter.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_Layout.h"
 #include "session/U_Global_Library.h"
 #include "session/U_Global_Routines.h"
 
+#include <optional>
 #include <utility>
 
 namespace r08::reports {
@@ -237,11 +238,22 @@ bool MapeamentoRun::exportReport(const MapeamentoRequest& request, const QString
 {
     for (int attempt = 1;; ++attempt) {
         platform::report::Document pages;
+        std::optional<platform::report::PdfWriter> pdf;
         try {
             if (!prepare(request))
                 return false;
             const OnFailure abandoned([this] { abandon(); });
-            platform::report::produce(report(), pages);
+            // The PDF takes each page as it is made; the archive needs them
+            // all, and only then are they kept.
+            if (!pdfFileName.isEmpty())
+                pdf.emplace(pdfFileName);
+            platform::report::produce(report(), pages, [&](const platform::report::Document&, int) {
+                if (pdf)
+                    pdf->addPage(pages, pages.pages.back());
+                if (archiveFileName.isEmpty())
+                    pages.pages.back().items = std::vector<platform::report::Primitive>();
+                return true;
+            });
             finish();
         } catch (const Error&) {
             // The staged lists live in the session: a session lost and reopened
@@ -250,10 +262,10 @@ bool MapeamentoRun::exportReport(const MapeamentoRequest& request, const QString
                 continue;
             throw;
         }
-        // Every page is made and the snapshot closed: only the files remain,
-        // both from the one production.
-        if (!pdfFileName.isEmpty())
-            platform::report::writePdf(pages, pdfFileName);
+        // Every page is made and the snapshot closed: only the files remain to
+        // be put in place, both from the one production.
+        if (pdf)
+            pdf->commit(pages);
         if (!archiveFileName.isEmpty())
             platform::report::writeArchive(pages, archiveFileName);
         return true;

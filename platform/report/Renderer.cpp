@@ -1,14 +1,11 @@
 #include "platform/report/Renderer.h"
 
-#include "platform/Error.h"
 #include "platform/ScopeGuard.h"
+#include "platform/report/PdfWriter.h"
 #include "platform/report/TextMetrics.h"
 
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -136,44 +133,10 @@ QImage pageImage(const Document& document, int index, double pixelsPerMm, const 
 
 void writePdf(const Document& document, const QString& fileName)
 {
-    // Written beside the target and put in its place in one step on commit, so
-    // that a reader finds the earlier file or the new one whole. QPdfWriter
-    // reports no write error of its own: the file's state and the commit tell.
-    // Left uncommitted, the written part is removed with `file`.
-    QSaveFile file(fileName);
-    const auto failure = [&] {
-        if (file.error() == QFileDevice::NoError)
-            return Error(QCoreApplication::translate("r08::platform::report::Renderer",
-                                                     "Não foi possível gravar o arquivo \"%1\".")
-                             .arg(fileName));
-        return Error(QCoreApplication::translate("r08::platform::report::Renderer",
-                                                 "Não foi possível gravar o arquivo \"%1\": %2")
-                         .arg(fileName, file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw failure();
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(1200);
-        writer.setTitle(document.name);
-        writer.setCreator(document.name);
-        writer.setPageLayout(pageLayout(document.pageSize));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw failure();
-        const Renderer renderer(document);
-        const double pxPerMm = writer.resolution() / 25.4;
-        for (int i = 0; i < int(document.pages.size()); ++i) {
-            if (i > 0)
-                writer.newPage();
-            renderer.draw(painter, i, pxPerMm);
-        }
-        if (!painter.end())
-            throw failure();
-    }
-    // commit() would not see a failure of its own last flush.
-    if (!file.flush() || file.error() != QFileDevice::NoError || !file.commit())
-        throw failure();
+    PdfWriter pdf(fileName);
+    for (const Page& page : document.pages)
+        pdf.addPage(document, page);
+    pdf.commit(document);
 }
 
 } // namespace r08::platform::report

@@ -36,9 +36,10 @@ QPageLayout pageLayout(const QSizeF& pageMm);
 // A page as an image, e.g. for the screen at any zoom.
 QImage pageImage(const Document& document, int index, double pixelsPerMm, const QColor& paper = Qt::white);
 
-// Writes all pages to a PDF file (fonts embedded, document name as its title).
-// The file is replaced only once written whole: on any failure r08::Error is
-// thrown and an earlier file of that name is left as it was.
+// Writes all pages to a PDF file through PdfWriter (font subsets embedded,
+// document name as its title). The file is replaced only once written whole:
+// on any failure r08::Error is thrown and an earlier file of that name is left
+// as it was.
 void writePdf(const Document& document, const QString& fileName);
 
 } // namespace r08::platform::report
