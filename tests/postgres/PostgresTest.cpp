@@ -330,6 +330,49 @@ TEST_F(OnTheServer, AKilledSessionComesBackWithItsRoleFormatsCompanyAndLists)
     EXPECT_EQ(runTexts(8, dayRequest()).isEmpty(), false);
 }
 
+TEST_F(OnTheServer, AResultIsReusedInsideTheSnapshotUntilWhatItReadsCanChange)
+{
+    AdminSession admin(server.name());
+    // The module's logins write no table of the database; this one may, to
+    // show that the session's own writes count.
+    admin.exec(QStringLiteral("GRANT INSERT ON vorna.dia TO vorna_user"));
+    admin.exec(QStringLiteral("CREATE POLICY escrita ON vorna.dia FOR INSERT TO vorna_user WITH CHECK (true)"));
+    Session session(server.serverName(), demo.login);
+    Connection& c = session.connection();
+    c.open();
+    const auto exec = [&](const char* sql) {
+        Query q(c);
+        q.setSqlText(QString::fromLatin1(sql));
+        q.execSql();
+    };
+    // RANDOM() tells a reused result from a new read.
+    Query q(c);
+    q.setReuseUnchangedResult(true);
+    q.setSqlText("SELECT RANDOM() AS R, COUNT(*) AS N FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 3");
+    const auto read = [&] { return q.fetchAll().value(0, 0); };
+    struct Case {
+        const char* between; // what the session does between two reads
+        bool readAgain;
+    } cases[] = {
+        {"SELECT COUNT(*) FROM VORNA_PEC.REGISTRO_ABATE", false},
+        {"INSERT INTO VORNA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (5, 'UE')", false}, // a list it does not read
+        {"INSERT INTO VORNA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (3, 'UE')", true},
+        {"DELETE FROM VORNA.CLAUSULA_IN WHERE CHAVE = 3", true},
+        {"INSERT INTO VORNA_PEC.DIA (ID_DIA, NUMERO_DIA) VALUES (-1, 'X')", true},
+    };
+    c.beginReadSnapshot();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.between);
+        const QVariant before = read();
+        exec(test.between);
+        EXPECT_EQ(read() != before, test.readAgain);
+    }
+    c.endReadSnapshot();
+    // Outside a snapshot another session's commit may show at any statement.
+    const QVariant outside = read();
+    EXPECT_NE(read(), outside);
+}
+
 TEST_F(OnTheServer, EightUsersExportAtOnceWhileTheLineWritesOn)
 {
     QTemporaryDir dir;
