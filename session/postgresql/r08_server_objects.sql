@@ -470,6 +470,42 @@ CREATE OR REPLACE FUNCTION vorna.pkg_historico_anomalia_concatena_anomalias_pont
     END;
 $$;
 
+-- The same two lists as rows, for the module's queries: plain SQL run with
+-- the login's own rights, which the planner folds into the calling query
+-- (one index lookup a side instead of a routine call). The row policies
+-- decide what they see: nothing before the role step, and no record of a
+-- company not granted to the login.
+CREATE OR REPLACE FUNCTION vorna.pkg_destino_abate_concatena_destino_camara_conjunto(
+    p_id_registro_abate bigint, p_banda text) RETURNS SETOF text
+    LANGUAGE sql STABLE AS $$
+    SELECT string_agg(d.sigla, ',' ORDER BY d.prioridade NULLS LAST, d.sigla)
+      FROM vorna.registro_abate_destino rd
+      JOIN vorna.destino_abate d ON d.id_destino_abate = rd.id_destino_abate
+     WHERE (SELECT vorna.papel_ativo())
+       AND rd.id_registro_abate = p_id_registro_abate
+       AND rd.banda = p_banda
+       AND d.sigla IS NOT NULL
+       AND EXISTS (SELECT 1 FROM vorna.registro_abate r WHERE r.id_registro_abate = p_id_registro_abate);
+$$;
+
+CREATE OR REPLACE FUNCTION vorna.pkg_historico_anomalia_concatena_anomalias_ponto_ctrl_conjunto(
+    p_id_registro_abate bigint, p_ponto_controle text, p_reservado1 numeric, p_reservado2 numeric,
+    p_banda text) RETURNS SETOF text
+    LANGUAGE sql STABLE AS $$
+    SELECT string_agg(c.codigo::text, ',' ORDER BY c.codigo)
+      FROM (SELECT DISTINCT m.codigo
+              FROM vorna.historico_anomalia h
+              JOIN vorna.motivo_desclassificacao m
+                ON m.id_motivo_desclassificacao = h.id_motivo_desclassificacao
+             WHERE (SELECT vorna.papel_ativo())
+               AND h.id_registro_abate = p_id_registro_abate
+               AND h.ponto_controle = p_ponto_controle
+               AND h.banda = p_banda
+               AND m.codigo IS NOT NULL
+               AND EXISTS (SELECT 1 FROM vorna.registro_abate r
+                            WHERE r.id_registro_abate = p_id_registro_abate)) c;
+$$;
+
 CREATE OR REPLACE FUNCTION vorna.pkg_lote_abate_nome_pecuarista_lote(p_id_lote_abate bigint) RETURNS text
     LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
@@ -509,6 +545,8 @@ BEGIN
                              'permissao_empresa', 'pkg_ordem_compra_gado_total_abatido_rastreado',
                              'pkg_destino_abate_concatena_destino_camara',
                              'pkg_historico_anomalia_concatena_anomalias_ponto_ctrl',
+                             'pkg_destino_abate_concatena_destino_camara_conjunto',
+                             'pkg_historico_anomalia_concatena_anomalias_ponto_ctrl_conjunto',
                              'pkg_lote_abate_nome_pecuarista_lote', 'pkg_lote_abate_propriedade_rural_lote') LOOP
         EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', v_rotina);
         EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO vorna_user', v_rotina);
