@@ -28,6 +28,7 @@ struct Connection::Private {
     bool snapshotLost = false; // the session went away inside the snapshot
     quint64 snapshotSerial = 0; // counts the snapshots begun
     quint64 failedStatements = 0;
+    quint64 statementsRun = 0; // every statement sent but the connection's own reads of its state
 
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
     bool embedded() const;
