@@ -28,7 +28,7 @@ struct Connection::Private {
     bool snapshotLost = false; // the session went away inside the snapshot
     quint64 snapshotSerial = 0; // counts the snapshots begun
     quint64 failedStatements = 0;
-    quint64 statementsRun = 0; // every statement sent but the connection's own reads of its state
+    quint64 statementsRun = 0; // statements sent, but for the reads of the change mark and staged lists
 
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
     bool embedded() const;
