@@ -52,6 +52,7 @@ Failure Connection::Private::classify(const QSqlError& error) const
 
 std::optional<QSqlError> Connection::Private::runOwnStatement(const QString& sql)
 {
+    ++statementsRun;
     if (const auto fault = detail::nextStatementFault()) {
         if (fault->dropConnection)
             db().close();

@@ -93,11 +93,14 @@ QByteArray Connection::Private::postgresChangeMark() const
     if (!d.isValid() || !d.isOpen())
         return {};
     QSqlQuery query(d);
-    // The module writes nothing but its temporary staging table.
-    if (!query.exec(QStringLiteral("SELECT pg_catalog.pg_stat_get_xact_tuples_inserted(c.oid) + "
+    // What this transaction itself wrote to the database's tables. The
+    // temporary staging table is left out: it holds the session's lists, not
+    // data, and a statement's own staged lists join its mark where it is read.
+    if (!query.exec(QStringLiteral("SELECT pg_catalog.sum(pg_catalog.pg_stat_get_xact_tuples_inserted(c.oid) + "
                                    "pg_catalog.pg_stat_get_xact_tuples_updated(c.oid) + "
-                                   "pg_catalog.pg_stat_get_xact_tuples_deleted(c.oid) "
-                                   "FROM (SELECT pg_catalog.to_regclass('pg_temp.clausula_in') AS oid) c"))
+                                   "pg_catalog.pg_stat_get_xact_tuples_deleted(c.oid)) "
+                                   "FROM pg_catalog.pg_class c WHERE c.relkind = 'r' "
+                                   "AND c.relpersistence <> 't'"))
         || !query.next())
         return {};
     return QByteArray::number(sessionId) + ':' + QByteArray::number(snapshotSerial) + ':'

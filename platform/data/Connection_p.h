@@ -28,6 +28,7 @@ struct Connection::Private {
     bool snapshotLost = false; // the session went away inside the snapshot
     quint64 snapshotSerial = 0; // counts the snapshots begun
     quint64 failedStatements = 0;
+    quint64 statementsRun = 0; // statements sent, but for the reads of the change mark and staged lists
 
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
     bool embedded() const;
@@ -36,8 +37,8 @@ struct Connection::Private {
     // module's objects; throws r08::Error saying what to fix.
     void openPostgres();
     // Inside a read snapshot nothing another session commits is seen, so the
-    // mark is the snapshot and this transaction's own changes to the staging
-    // table (the only one the module writes); outside one, empty.
+    // mark is the snapshot and this transaction's own writes to the
+    // database's tables (the staging table is not one); outside one, empty.
     QByteArray postgresChangeMark() const;
     // What a failed statement means; a closed handle is a lost connection
     // whatever the error says.

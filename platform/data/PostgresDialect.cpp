@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlError>
 
 namespace r08::platform::data {
@@ -11,6 +12,12 @@ namespace r08::platform::data {
 using detail::SqlToken;
 
 namespace {
+
+// Routines the report calls for every row, which the server also offers as a
+// row source (NAME_CONJUNTO): a subquery over it costs an index lookup a row
+// where a routine call costs a statement of its own.
+const QStringList kRowSourceRoutines{QStringLiteral("PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA"),
+                                     QStringLiteral("PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL")};
 
 class PostgresRewriter : private detail::SqlTokens {
 public:
@@ -38,6 +45,8 @@ public:
             }
             if (t.kind != SqlToken::Word) {
                 out += t.text(m_sql);
+                if (const auto closes = m_afterToken.constFind(i); closes != m_afterToken.cend())
+                    out += *closes;
                 continue;
             }
             if (i == first && isWord(i, "DELETE")) {
@@ -84,8 +93,16 @@ private:
         const bool call = isSymbol(nextSig(chain.last() + 1), '(') && !followsTableWord(i);
         if (chain.size() == 3 && isSchema(chain.first())) {
             // Package routine: one flat name in the routines' schema.
-            out += QLatin1String(PostgresDialect::kRoutineSchema) + QLatin1Char('.') + word(chain.at(1))
-                + QLatin1Char('_') + word(chain.at(2));
+            const QString flat = word(chain.at(1)) + QLatin1Char('_') + word(chain.at(2));
+            const int close = call ? closingParen(nextSig(chain.last() + 1)) : -1;
+            if (close >= 0 && kRowSourceRoutines.contains(flat.toUpper())) {
+                // Its row form, which the server's planner folds into the query.
+                out += QLatin1String("(SELECT LISTA.VALOR FROM ") + QLatin1String(PostgresDialect::kRoutineSchema)
+                    + QLatin1Char('.') + flat + QLatin1String("_CONJUNTO");
+                m_afterToken.insert(close, QStringLiteral(" AS LISTA(VALOR))"));
+                return chain.last();
+            }
+            out += QLatin1String(PostgresDialect::kRoutineSchema) + QLatin1Char('.') + flat;
             if (!call)
                 out += QLatin1String("()");
             return chain.last();
@@ -162,6 +179,7 @@ private:
     }
 
     const QStringList& m_schemas;
+    QHash<int, QString> m_afterToken; // text written after a token (the end of a row form)
 };
 
 } // namespace

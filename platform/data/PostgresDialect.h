@@ -11,6 +11,9 @@ namespace r08::platform::data {
 //   VORNA_PEC.REGISTRO_ABATE           REGISTRO_ABATE (tables are found on the search path)
 //   VORNA.F(...)                       stands: the routines live in the schema VORNA
 //   VORNA_PEC.PKG_X.F(...)             VORNA.PKG_X_F(...); without arguments F()
+//   the same, for the two per-record   (SELECT LISTA.VALOR FROM VORNA.PKG_X_F_CONJUNTO(...) AS LISTA(VALOR)):
+//   list routines the report calls     their row form, which the planner folds into the query
+//   for every side
 //   BEGIN call; END;                   SELECT call
 //   DELETE T                           DELETE FROM T
 //   SYSDATE                            the transaction's clock, to the second

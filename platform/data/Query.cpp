@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace r08::platform::data {
@@ -149,6 +150,8 @@ struct Query::Private {
     Params params;
     std::unique_ptr<QSqlQuery> query;
     quint64 preparedSession = 0;
+    // Where the connection stood: its session, snapshot and statements sent.
+    using Quiet = std::tuple<quint64, quint64, quint64>;
     // The last result, kept for setReuseUnchangedResult.
     struct {
         bool enabled = false;
@@ -156,6 +159,7 @@ struct Query::Private {
         QStringList lines;
         QVariantList values;
         RowSet rows;
+        std::optional<Quiet> quiet; // where the connection stood when the rows were last found current
     } reuse;
     // What the text reads of the staging table, found once per text, and the
     // statement that reads those lists, prepared once per session.
@@ -218,6 +222,7 @@ struct Query::Private {
             throw Error(Connection::kSessionLostInSnapshot);
         }
         prepare();
+        ++conn().statementsRun;
         if (const auto fault = detail::nextStatementFault()) {
             if (fault->dropConnection)
                 conn().db().close();
@@ -276,6 +281,16 @@ struct Query::Private {
         }
         list.finish();
         return mark;
+    }
+
+    // Inside a read snapshot only this connection's own statements can change
+    // what a read sees; outside one, nothing.
+    std::optional<Quiet> quietMark() const
+    {
+        const Connection::Private& c = conn();
+        if (!c.inSnapshot || c.snapshotLost)
+            return std::nullopt;
+        return Quiet{c.sessionId, c.snapshotSerial, c.statementsRun};
     }
 
     template<typename F>
@@ -435,18 +450,25 @@ int Query::execSql()
 RowSet Query::fetchAll()
 {
     if (d->reuse.enabled) {
-        const QByteArray mark = d->readMark();
         QVariantList values;
         for (int i = 0; i < d->params.count(); ++i)
             values << d->params.at(i).value() << int(d->params.at(i).dataType());
-        if (!mark.isEmpty() && mark == d->reuse.mark && d->lines == d->reuse.lines && values == d->reuse.values)
+        const bool same = d->lines == d->reuse.lines && values == d->reuse.values;
+        // No statement since the rows were last found current: nothing to ask.
+        if (same && d->reuse.quiet && d->reuse.quiet == d->quietMark())
             return d->reuse.rows;
+        const QByteArray mark = d->readMark();
+        if (same && !mark.isEmpty() && mark == d->reuse.mark) {
+            d->reuse.quiet = d->quietMark();
+            return d->reuse.rows;
+        }
         RowSet rows = d->withReconnect([this] {
             d->execute();
             return d->read();
         });
         // The mark from before the read: a change during it shows next time.
-        d->reuse = {true, mark, d->lines, values, rows};
+        const auto quiet = mark.isEmpty() ? std::nullopt : d->quietMark();
+        d->reuse = {true, mark, d->lines, values, rows, quiet};
         return rows;
     }
     return d->withReconnect([this] {

@@ -383,10 +383,9 @@ $$;
 
 -- The report calls these once or twice a row: they run as their owner,
 -- clear of the row policies (which cost more than the lookups themselves),
--- and check the role step once a call. The two lists of a record answer for
--- any record id given; the records themselves are seen through the policies.
--- Ids are bigint like the columns they meet, so that the lookups use the
--- indexes.
+-- and check the role step once a call. Each answers only for records and
+-- lots of the login's companies. Ids are bigint like the columns they meet,
+-- so that the lookups use the indexes.
 
 -- The companies the connected login may work for.
 CREATE OR REPLACE FUNCTION vorna.empresas_do_usuario() RETURNS SETOF bigint
@@ -395,15 +394,11 @@ CREATE OR REPLACE FUNCTION vorna.empresas_do_usuario() RETURNS SETOF bigint
 $$;
 REVOKE ALL ON FUNCTION vorna.empresas_do_usuario() FROM PUBLIC;
 
--- Whether the record belongs to a company the login may see: the per-record
--- routines read past row security and must not answer for anyone else's.
-CREATE OR REPLACE FUNCTION vorna.registro_visivel(p_id_registro_abate bigint) RETURNS boolean
-    LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-    SELECT EXISTS (SELECT 1 FROM vorna.registro_abate r
-                    WHERE r.id_registro_abate = p_id_registro_abate
-                      AND r.codigo_empresa IN (SELECT vorna.empresas_do_usuario()));
-$$;
-REVOKE ALL ON FUNCTION vorna.registro_visivel(bigint) FROM PUBLIC;
+-- The per-record routines below read past row security, so each answers
+-- only for a record of a company granted to the login: the record and the
+-- grant are joined in the routine's one statement (one indexed lookup each),
+-- which costs far less a row than a further routine call.
+DROP FUNCTION IF EXISTS vorna.registro_visivel(bigint);
 
 -- Records of the line slaughtered on the day that carry an animal document.
 -- Costly (it counts a day): the planner is told, so that it computes it once
@@ -429,23 +424,25 @@ END
 $$;
 
 -- The SIGLA codes the side conforms to, by priority (no priority last), then
--- code, separated by commas; NULL when there is none.
+-- code, separated by commas; NULL when there is none. One SQL statement: the
+-- report calls it for every side, and a PL/pgSQL body with nested calls cost
+-- several times the lookup itself.
 CREATE OR REPLACE FUNCTION vorna.pkg_destino_abate_concatena_destino_camara(
     p_id_registro_abate bigint, p_banda text) RETURNS text
-    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-BEGIN
-    PERFORM vorna.papel_ativo();
-    IF p_id_registro_abate IS NULL OR p_banda IS NULL
-       OR NOT vorna.registro_visivel(p_id_registro_abate) THEN
-        RETURN NULL;
-    END IF;
-    RETURN (SELECT string_agg(d.sigla, ',' ORDER BY d.prioridade NULLS LAST, d.sigla)
-              FROM vorna.registro_abate_destino rd
-              JOIN vorna.destino_abate d ON d.id_destino_abate = rd.id_destino_abate
-             WHERE rd.id_registro_abate = p_id_registro_abate
-               AND rd.banda = p_banda
-               AND d.sigla IS NOT NULL);
-END
+    LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT CASE WHEN vorna.papel_ativo() THEN (
+        SELECT string_agg(d.sigla, ',' ORDER BY d.prioridade NULLS LAST, d.sigla)
+          FROM vorna.registro_abate_destino rd
+          JOIN vorna.destino_abate d ON d.id_destino_abate = rd.id_destino_abate
+         WHERE rd.id_registro_abate = p_id_registro_abate
+           AND rd.banda = p_banda
+           AND d.sigla IS NOT NULL
+           AND EXISTS (SELECT 1
+                         FROM vorna.registro_abate r
+                         JOIN vorna.usuario_empresa u ON u.codigo_empresa = r.codigo_empresa
+                        WHERE r.id_registro_abate = p_id_registro_abate
+                          AND u.usuario = session_user))
+    END;
 $$;
 
 -- The distinct reason codes recorded for the record, control point and band,
@@ -454,23 +451,59 @@ $$;
 CREATE OR REPLACE FUNCTION vorna.pkg_historico_anomalia_concatena_anomalias_ponto_ctrl(
     p_id_registro_abate bigint, p_ponto_controle text, p_reservado1 numeric, p_reservado2 numeric,
     p_banda text) RETURNS text
-    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-BEGIN
-    PERFORM vorna.papel_ativo();
-    IF p_id_registro_abate IS NULL OR p_ponto_controle IS NULL OR p_banda IS NULL
-       OR NOT vorna.registro_visivel(p_id_registro_abate) THEN
-        RETURN NULL;
-    END IF;
-    RETURN (SELECT string_agg(c.codigo::text, ',' ORDER BY c.codigo)
-              FROM (SELECT DISTINCT m.codigo
-                      FROM vorna.historico_anomalia h
-                      JOIN vorna.motivo_desclassificacao m
-                        ON m.id_motivo_desclassificacao = h.id_motivo_desclassificacao
-                     WHERE h.id_registro_abate = p_id_registro_abate
-                       AND h.ponto_controle = p_ponto_controle
-                       AND h.banda = p_banda
-                       AND m.codigo IS NOT NULL) c);
-END
+    LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT CASE WHEN vorna.papel_ativo() THEN (
+        SELECT string_agg(c.codigo::text, ',' ORDER BY c.codigo)
+          FROM (SELECT DISTINCT m.codigo
+                  FROM vorna.historico_anomalia h
+                  JOIN vorna.motivo_desclassificacao m
+                    ON m.id_motivo_desclassificacao = h.id_motivo_desclassificacao
+                 WHERE h.id_registro_abate = p_id_registro_abate
+                   AND h.ponto_controle = p_ponto_controle
+                   AND h.banda = p_banda
+                   AND m.codigo IS NOT NULL
+                   AND EXISTS (SELECT 1
+                                 FROM vorna.registro_abate r
+                                 JOIN vorna.usuario_empresa u ON u.codigo_empresa = r.codigo_empresa
+                                WHERE r.id_registro_abate = p_id_registro_abate
+                                  AND u.usuario = session_user)) c)
+    END;
+$$;
+
+-- The same two lists as rows, for the module's queries: plain SQL run with
+-- the login's own rights, which the planner folds into the calling query
+-- (one index lookup a side instead of a routine call). The row policies
+-- decide what they see: nothing before the role step, and no record of a
+-- company not granted to the login.
+CREATE OR REPLACE FUNCTION vorna.pkg_destino_abate_concatena_destino_camara_conjunto(
+    p_id_registro_abate bigint, p_banda text) RETURNS SETOF text
+    LANGUAGE sql STABLE AS $$
+    SELECT string_agg(d.sigla, ',' ORDER BY d.prioridade NULLS LAST, d.sigla)
+      FROM vorna.registro_abate_destino rd
+      JOIN vorna.destino_abate d ON d.id_destino_abate = rd.id_destino_abate
+     WHERE (SELECT vorna.papel_ativo())
+       AND rd.id_registro_abate = p_id_registro_abate
+       AND rd.banda = p_banda
+       AND d.sigla IS NOT NULL
+       AND EXISTS (SELECT 1 FROM vorna.registro_abate r WHERE r.id_registro_abate = p_id_registro_abate);
+$$;
+
+CREATE OR REPLACE FUNCTION vorna.pkg_historico_anomalia_concatena_anomalias_ponto_ctrl_conjunto(
+    p_id_registro_abate bigint, p_ponto_controle text, p_reservado1 numeric, p_reservado2 numeric,
+    p_banda text) RETURNS SETOF text
+    LANGUAGE sql STABLE AS $$
+    SELECT string_agg(c.codigo::text, ',' ORDER BY c.codigo)
+      FROM (SELECT DISTINCT m.codigo
+              FROM vorna.historico_anomalia h
+              JOIN vorna.motivo_desclassificacao m
+                ON m.id_motivo_desclassificacao = h.id_motivo_desclassificacao
+             WHERE (SELECT vorna.papel_ativo())
+               AND h.id_registro_abate = p_id_registro_abate
+               AND h.ponto_controle = p_ponto_controle
+               AND h.banda = p_banda
+               AND m.codigo IS NOT NULL
+               AND EXISTS (SELECT 1 FROM vorna.registro_abate r
+                            WHERE r.id_registro_abate = p_id_registro_abate)) c;
 $$;
 
 CREATE OR REPLACE FUNCTION vorna.pkg_lote_abate_nome_pecuarista_lote(p_id_lote_abate bigint) RETURNS text
@@ -512,6 +545,8 @@ BEGIN
                              'permissao_empresa', 'pkg_ordem_compra_gado_total_abatido_rastreado',
                              'pkg_destino_abate_concatena_destino_camara',
                              'pkg_historico_anomalia_concatena_anomalias_ponto_ctrl',
+                             'pkg_destino_abate_concatena_destino_camara_conjunto',
+                             'pkg_historico_anomalia_concatena_anomalias_ponto_ctrl_conjunto',
                              'pkg_lote_abate_nome_pecuarista_lote', 'pkg_lote_abate_propriedade_rural_lote') LOOP
         EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', v_rotina);
         EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO vorna_user', v_rotina);

@@ -153,6 +153,13 @@ TEST(PostgresDialect, RewritesOnlyWhatOrafceLacks)
         {"WHERE C = VORNA.PKG_VORNA.GET_EMPRESA", "WHERE C = VORNA.PKG_VORNA_GET_EMPRESA()"},
         {"SELECT VORNA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(L.ID) N",
          "SELECT VORNA.PKG_LOTE_ABATE_NOME_PECUARISTA_LOTE(L.ID) N"},
+        // The per-record lists in their row form, arguments rewritten too.
+        {"SELECT SUBSTR(VORNA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID, NVL(F(1), 'A')), 1, 9) S,"
+         " VORNA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID, 'CAM', 0, 0, USER) A",
+         "SELECT SUBSTR((SELECT LISTA.VALOR FROM VORNA.PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA_CONJUNTO(R.ID, "
+         "NVL(F(1), 'A')) AS LISTA(VALOR)), 1, 9) S, (SELECT LISTA.VALOR FROM "
+         "VORNA.PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL_CONJUNTO(R.ID, 'CAM', 0, 0, SESSION_USER) AS "
+         "LISTA(VALOR)) A"},
         {"SELECT SYSDATE AS \"Data\", TRIM(USER) U FROM DUAL",
          "SELECT DATE_TRUNC('second', LOCALTIMESTAMP) AS \"Data\", TRIM(SESSION_USER) U FROM DUAL"},
         {"SELECT LISTAGG(TO_CHAR(CI.NUMERO), ',') WITHIN GROUP (ORDER BY CI.NUMERO) FROM VORNA.CLAUSULA_IN CI",
@@ -234,6 +241,22 @@ TEST_F(OnBothDatabases, RoutinesGiveTheSameValues)
             EXPECT_EQ(onServer[i].value(c).toString(), embedded[i].value(c).toString())
                 << "row " << i << " column " << c;
     EXPECT_GT(embedded.last().value(4).toInt(), 0) << "the day has traced animals on line 1";
+
+    // The module reads the server's per-record lists in their row form; the
+    // routines called by name answer alike.
+    Session session(server.serverName(), demo.login);
+    session.connection().open();
+    const QVariant differing = scalar(
+        session.connection(),
+        QStringLiteral(
+            "SELECT COUNT(*) FROM VORNA_PEC.REGISTRO_ABATE R,"
+            " (SELECT 'A' B FROM DUAL UNION ALL SELECT 'B' FROM DUAL UNION ALL SELECT 'AB' FROM DUAL) S"
+            " WHERE NVL(VORNA.PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, S.B), '-') <>"
+            " NVL(VORNA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, S.B), '-')"
+            " OR NVL(VORNA.PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, S.B),"
+            " '-') <> NVL(VORNA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0,"
+            " 0, S.B), '-')"));
+    EXPECT_EQ(differing.toInt(), 0);
 }
 
 TEST_F(OnBothDatabases, TheReportIsTheSameForBothVersionsAndEveryFilter)
@@ -330,6 +353,49 @@ TEST_F(OnTheServer, AKilledSessionComesBackWithItsRoleFormatsCompanyAndLists)
     EXPECT_EQ(runTexts(8, dayRequest()).isEmpty(), false);
 }
 
+TEST_F(OnTheServer, AResultIsReusedInsideTheSnapshotUntilWhatItReadsCanChange)
+{
+    AdminSession admin(server.name());
+    // The module's logins write no table of the database; this one may, to
+    // show that the session's own writes count.
+    admin.exec(QStringLiteral("GRANT INSERT ON vorna.dia TO vorna_user"));
+    admin.exec(QStringLiteral("CREATE POLICY escrita ON vorna.dia FOR INSERT TO vorna_user WITH CHECK (true)"));
+    Session session(server.serverName(), demo.login);
+    Connection& c = session.connection();
+    c.open();
+    const auto exec = [&](const char* sql) {
+        Query q(c);
+        q.setSqlText(QString::fromLatin1(sql));
+        q.execSql();
+    };
+    // RANDOM() tells a reused result from a new read.
+    Query q(c);
+    q.setReuseUnchangedResult(true);
+    q.setSqlText("SELECT RANDOM() AS R, COUNT(*) AS N FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 3");
+    const auto read = [&] { return q.fetchAll().value(0, 0); };
+    struct Case {
+        const char* between; // what the session does between two reads
+        bool readAgain;
+    } cases[] = {
+        {"SELECT COUNT(*) FROM VORNA_PEC.REGISTRO_ABATE", false},
+        {"INSERT INTO VORNA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (5, 'UE')", false}, // a list it does not read
+        {"INSERT INTO VORNA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (3, 'UE')", true},
+        {"DELETE FROM VORNA.CLAUSULA_IN WHERE CHAVE = 3", true},
+        {"INSERT INTO VORNA_PEC.DIA (ID_DIA, NUMERO_DIA) VALUES (-1, 'X')", true},
+    };
+    c.beginReadSnapshot();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.between);
+        const QVariant before = read();
+        exec(test.between);
+        EXPECT_EQ(read() != before, test.readAgain);
+    }
+    c.endReadSnapshot();
+    // Outside a snapshot another session's commit may show at any statement.
+    const QVariant outside = read();
+    EXPECT_NE(read(), outside);
+}
+
 TEST_F(OnTheServer, EightUsersExportAtOnceWhileTheLineWritesOn)
 {
     QTemporaryDir dir;
@@ -389,6 +455,9 @@ TEST_F(OnTheServer, RolesAndCompanyRightsAreTheServersOwn)
         ASSERT_TRUE(raw.open()) << raw.lastError().text().toStdString();
         for (const char* sql : {"SELECT count(*) FROM vorna.registro_abate", "SELECT count(*) FROM vorna.empresa",
                                 "SELECT count(*) FROM vorna.papel",
+                                // The per-record lists, as routine and as rows, even for a record without any.
+                                "SELECT vorna.pkg_destino_abate_concatena_destino_camara(-1, 'A')",
+                                "SELECT vorna.pkg_destino_abate_concatena_destino_camara_conjunto(-1, 'A')",
                                 // The mark of a passed role step cannot be forged.
                                 "CREATE TEMPORARY TABLE clausula_in (chave bigint)"}) {
             QSqlQuery q(raw);
@@ -429,14 +498,20 @@ TEST_F(OnTheServer, RolesAndCompanyRightsAreTheServersOwn)
         EXPECT_FALSE(v.isNull()) << sql;
         return v.toString();
     };
+    const QString destinos = ofCompany2("SELECT d.id_registro_abate || ', ''' || d.banda || '''' FROM "
+                                        "vorna.registro_abate_destino d JOIN vorna.registro_abate r "
+                                        "USING (id_registro_abate) WHERE r.codigo_empresa = 2 LIMIT 1");
+    const QString anomalias = ofCompany2("SELECT h.id_registro_abate || ', ''' || h.ponto_controle || ''', 0, 0, ''' "
+                                         "|| h.banda || '''' FROM vorna.historico_anomalia h JOIN vorna.registro_abate r "
+                                         "USING (id_registro_abate) WHERE r.codigo_empresa = 2 LIMIT 1");
+    // As the report calls them (their row form), and the routines by name.
     const QStringList perRecord = {
-        QStringLiteral("SELECT VORNA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(%1) FROM DUAL")
-            .arg(ofCompany2("SELECT d.id_registro_abate || ', ''' || d.banda || '''' FROM vorna.registro_abate_destino d"
-                            " JOIN vorna.registro_abate r USING (id_registro_abate) WHERE r.codigo_empresa = 2 LIMIT 1")),
+        QStringLiteral("SELECT VORNA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(%1) FROM DUAL").arg(destinos),
         QStringLiteral("SELECT VORNA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(%1) FROM DUAL")
-            .arg(ofCompany2("SELECT h.id_registro_abate || ', ''' || h.ponto_controle || ''', 0, 0, ''' || h.banda || ''''"
-                            " FROM vorna.historico_anomalia h JOIN vorna.registro_abate r USING (id_registro_abate)"
-                            " WHERE r.codigo_empresa = 2 LIMIT 1"))};
+            .arg(anomalias),
+        QStringLiteral("SELECT VORNA.PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(%1) FROM DUAL").arg(destinos),
+        QStringLiteral("SELECT VORNA.PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL(%1) FROM DUAL")
+            .arg(anomalias)};
     const auto answers = [&](Connection& c) {
         QStringList out;
         for (const QString& sql : perRecord) {
@@ -454,7 +529,7 @@ TEST_F(OnTheServer, RolesAndCompanyRightsAreTheServersOwn)
     admin.exec(QStringLiteral("DELETE FROM vorna.usuario_empresa WHERE codigo_empresa = 2"));
     Session session(server.serverName(), demo.login);
     session.connection().open();
-    EXPECT_EQ(answers(session.connection()), QStringList({QStringLiteral("NULL"), QStringLiteral("NULL")}));
+    EXPECT_EQ(answers(session.connection()), QStringList(perRecord.size(), QStringLiteral("NULL")));
     EXPECT_EQ(scalar(session.connection(), "SELECT COUNT(*) FROM VORNA_PEC.REGISTRO_ABATE WHERE CODIGO_EMPRESA = 2")
                   .toInt(),
               0);
