@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace r08::reports {
 
@@ -68,7 +69,7 @@ void MapeamentoDataSets::loadQueries()
     Q_Lotes.setReuseUnchangedResult(true);
     // Its rows are the chamber's share of a read for many chambers (openLotes).
     cds_lotes.setProvider(nullptr);
-    m_lotChambers.clear();
+    m_lotChambers.reset();
 }
 
 MapeamentoDataSets::~MapeamentoDataSets() = default;
@@ -144,14 +145,13 @@ void MapeamentoDataSets::openLotes(double idCamara, const RunFilter& filter)
             if (column >= 0 && !row.at(column).isNull())
                 chambers << row.at(column).toLongLong();
     }
-    const qint64 chamber = qint64(idCamara);
-    if (double(chamber) == idCamara)
-        chambers << chamber;
+    // A code that is no whole number matches no chamber: it reads no lots.
+    if (std::isfinite(idCamara) && std::trunc(idCamara) == idCamara && std::abs(idCamara) < 1e15)
+        chambers << qint64(idCamara);
     std::sort(chambers.begin(), chambers.end());
     chambers.erase(std::unique(chambers.begin(), chambers.end()), chambers.end());
-    if (chambers.isEmpty())
-        chambers << chamber;  // no whole number matches: no lots
-    if (!std::includes(m_lotChambers.cbegin(), m_lotChambers.cend(), chambers.cbegin(), chambers.cend())) {
+    if (!m_lotChambers
+        || !std::includes(m_lotChambers->cbegin(), m_lotChambers->cend(), chambers.cbegin(), chambers.cend())) {
         QString text = designedSql(QStringLiteral("Q_Lotes")).join(u'\n');
         const auto replace = [&](const QString& find, const QString& by) {
             if (!text.contains(find, Qt::CaseInsensitive))
@@ -161,7 +161,8 @@ void MapeamentoDataSets::openLotes(double idCamara, const RunFilter& filter)
         QStringList list;
         for (const qint64 c : std::as_const(chambers))
             list << QString::number(c);
-        replace(QStringLiteral(" = :ID_CAMARA"), QStringLiteral(" IN (") + list.join(u',') + u')');
+        replace(QStringLiteral(" = :ID_CAMARA"),
+                QStringLiteral(" IN (") + (list.isEmpty() ? QStringLiteral("NULL") : list.join(u',')) + u')');
         replace(QStringLiteral("SELECT L.SEQUENCIA LOTE"), QStringLiteral("SELECT E.ID_CAMARA, L.SEQUENCIA LOTE"));
         replace(QStringLiteral("SELECT DISTINCT S.LOTE"), QStringLiteral("SELECT DISTINCT S.ID_CAMARA, S.LOTE"));
         Q_Lotes.setSqlText(text);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace r08::platform::data {
 class Connection;
 }
@@ -93,7 +95,7 @@ protected:
     static void setRunParams(platform::data::Query& query, const RunFilter& filter);
 
 private:
-    QList<qint64> m_lotChambers;  // the chambers Q_Lotes reads, in its text
+    std::optional<QList<qint64>> m_lotChambers;  // the chambers Q_Lotes reads, in its text
 };
 
 class MapeamentoDataSetsV6 : public MapeamentoDataSets {
