@@ -181,8 +181,6 @@ struct Style {
     }
 };
 
-} // namespace
-
 // Compresses and writes the file's objects on a thread of its own, in the
 // order they were handed over, so that the pages are packed and written while
 // the next ones are produced. A failure there stops the writing; the owner
@@ -249,13 +247,6 @@ public:
             throw failure();
     }
 
-    void writeObject(int object, const QByteArray& body)
-    {
-        begin(object);
-        put(body);
-        put("\nendobj\n");
-    }
-
 private:
     static constexpr size_t kAhead = 8;
 
@@ -283,6 +274,13 @@ private:
             m_offsets.resize(size_t(object) + 1, 0);
         m_offsets[size_t(object)] = m_written;
         put(QByteArray::number(object) + " 0 obj\n");
+    }
+
+    void writeObject(int object, const QByteArray& body)
+    {
+        begin(object);
+        put(body);
+        put("\nendobj\n");
     }
 
     void writeStream(int object, const QByteArray& dictionary, const QByteArray& data)
@@ -349,6 +347,8 @@ private:
     std::exception_ptr m_failure;
     std::thread m_thread;
 };
+
+} // namespace
 
 struct PdfWriter::Private {
     explicit Private(const QString& name) : file(name) {}
