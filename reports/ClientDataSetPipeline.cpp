@@ -50,11 +50,16 @@ QVariant ClientDataSetPipeline::value(const QString& field) const
 
 int ClientDataSetPipeline::column(const QString& field) const
 {
-    const QString key = field.toUpper();
-    auto it = m_columns.constFind(key);
-    if (it == m_columns.constEnd())
-        it = m_columns.insert(key, m_dataSet.fieldIndex(field));
-    return *it;
+    // A kept copy shares the caller's text: the same data means the same name.
+    for (const Known& known : m_columns)
+        if (known.field.constData() == field.constData() && known.field.size() == field.size())
+            return known.column;
+    for (const Known& known : m_columns)
+        if (known.field == field)
+            return known.column;
+    const int c = m_dataSet.fieldIndex(field);
+    m_columns.push_back({field, c});
+    return c;
 }
 
 } // namespace r08::reports

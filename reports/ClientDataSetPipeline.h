@@ -2,8 +2,10 @@
 
 #include "platform/report/DataPipeline.h"
 
-#include <QHash>
 #include <QMetaObject>
+#include <QString>
+
+#include <vector>
 
 namespace r08::platform::data {
 class ClientDataSet;
@@ -35,8 +37,14 @@ private:
     int column(const QString& field) const;
 
     platform::data::ClientDataSet& m_dataSet;
-    // Field positions by upper-case name; the columns may change on every open.
-    mutable QHash<QString, int> m_columns;
+    // Field positions by name as the callers spell it; the columns may change
+    // on every open. Few fields, asked for once per printed value: a short
+    // list, mostly matched by the very string the caller keeps.
+    struct Known {
+        QString field;
+        int column;
+    };
+    mutable std::vector<Known> m_columns;
     QMetaObject::Connection m_opened;
     QMetaObject::Connection m_closed;
 };

@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
+
 namespace r08::reports {
 
 namespace {
@@ -64,6 +67,9 @@ void MapeamentoDataSets::loadQueries()
     // gives the rows of the last read without reading them again.
     Q_Classificado.setReuseUnchangedResult(true);
     Q_Lotes.setReuseUnchangedResult(true);
+    // Its rows are the chamber's share of a read for many chambers (openLotes).
+    cds_lotes.setProvider(nullptr);
+    m_lotChambers.reset();
 }
 
 MapeamentoDataSets::~MapeamentoDataSets() = default;
@@ -131,10 +137,50 @@ void MapeamentoDataSets::reopenCarcassDetail(const RunFilter& filter, const QVar
 
 void MapeamentoDataSets::openLotes(double idCamara, const RunFilter& filter)
 {
-    cds_lotes.close();
-    Q_Lotes.paramByName(QStringLiteral("ID_CAMARA")).setFloat(idCamara);
+    // One statement per chamber would walk the whole day's carcasses for each.
+    QList<qint64> chambers;
+    if (cds_Relatorio.isOpen()) {
+        const int column = cds_Relatorio.fieldIndex(QStringLiteral("ID_CAMARA"));
+        for (const QVariantList& row : cds_Relatorio.data().rows)
+            if (column >= 0 && !row.at(column).isNull())
+                chambers << row.at(column).toLongLong();
+    }
+    // A code that is no whole number matches no chamber: it reads no lots.
+    if (std::isfinite(idCamara) && std::trunc(idCamara) == idCamara && std::abs(idCamara) < 1e15)
+        chambers << qint64(idCamara);
+    std::sort(chambers.begin(), chambers.end());
+    chambers.erase(std::unique(chambers.begin(), chambers.end()), chambers.end());
+    if (!m_lotChambers
+        || !std::includes(m_lotChambers->cbegin(), m_lotChambers->cend(), chambers.cbegin(), chambers.cend())) {
+        QString text = designedSql(QStringLiteral("Q_Lotes")).join(u'\n');
+        const auto replace = [&](const QString& find, const QString& by) {
+            if (!text.contains(find, Qt::CaseInsensitive))
+                throw Error(QStringLiteral("Consulta Q_Lotes sem o trecho \"%1\".").arg(find));
+            text.replace(find, by, Qt::CaseInsensitive);
+        };
+        QStringList list;
+        for (const qint64 c : std::as_const(chambers))
+            list << QString::number(c);
+        replace(QStringLiteral(" = :ID_CAMARA"),
+                QStringLiteral(" IN (") + (list.isEmpty() ? QStringLiteral("NULL") : list.join(u',')) + u')');
+        replace(QStringLiteral("SELECT L.SEQUENCIA LOTE"), QStringLiteral("SELECT E.ID_CAMARA, L.SEQUENCIA LOTE"));
+        replace(QStringLiteral("SELECT DISTINCT S.LOTE"), QStringLiteral("SELECT DISTINCT S.ID_CAMARA, S.LOTE"));
+        Q_Lotes.setSqlText(text);
+        m_lotChambers = chambers;
+    }
     setRunParams(Q_Lotes, filter);
-    cds_lotes.open();
+    const platform::data::RowSet all = Q_Lotes.fetchAll();
+    const int chamberColumn = all.columnIndex(QStringLiteral("ID_CAMARA"));
+    const int lotColumn = all.columnIndex(QStringLiteral("LOTE"));
+    if (chamberColumn < 0 || lotColumn < 0)
+        throw Error(QStringLiteral("Consulta Q_Lotes sem as colunas ID_CAMARA e LOTE."));
+    platform::data::RowSet mine;
+    mine.columns = {all.columns.value(lotColumn)};
+    for (const QVariantList& row : all.rows)
+        if (!row.at(chamberColumn).isNull() && row.at(chamberColumn).toDouble() == idCamara)
+            mine.rows.append(QVariantList{row.at(lotColumn)});
+    cds_lotes.close();
+    cds_lotes.setRows(std::move(mine));
 }
 
 void MapeamentoDataSets::FillLegendKeys()

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace r08::platform::data {
 class Connection;
 }
@@ -66,7 +68,9 @@ public:
     // the query still has that parameter.
     void reopenCarcassDetail(const RunFilter& filter, const QVariant& idCamara = {});
 
-    // The lot numbers of one chamber.
+    // The lot numbers of one chamber. The lots of every chamber of
+    // cds_Relatorio (and of `idCamara`) are read in one statement, which the
+    // following chambers' calls find unchanged; each call shows its own.
     void openLotes(double idCamara, const RunFilter& filter);
 
     // The summary; `chamberFilterList` is the chamber memo's codes joined by ","
@@ -89,6 +93,9 @@ protected:
     // A version's differences from the shared query texts.
     virtual QString adaptSql(const QString& queryName, QString text) const { return text; }
     static void setRunParams(platform::data::Query& query, const RunFilter& filter);
+
+private:
+    std::optional<QList<qint64>> m_lotChambers;  // the chambers Q_Lotes reads, in its text
 };
 
 class MapeamentoDataSetsV6 : public MapeamentoDataSets {

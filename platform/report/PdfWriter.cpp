@@ -20,7 +20,12 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace r08::platform::report {
@@ -176,15 +181,180 @@ struct Style {
     }
 };
 
+// Compresses and writes the file's objects on a thread of its own, in the
+// order they were handed over, so that the pages are packed and written while
+// the next ones are produced. A failure there stops the writing; the owner
+// finds it at its next hand-over or at finish().
+class FileWriter {
+public:
+    explicit FileWriter(const QString& name) : m_fileName(name), m_file(name) {}
+    ~FileWriter()
+    {
+        // Abandoned: what is still queued would only be thrown away with the file.
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.clear();
+        }
+        stop();
+    }
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    void open()
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            throw failure();
+        put("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+        m_thread = std::thread([this] { run(); });
+    }
+
+    // Queues an object: `data` deflated into a stream with `dictionary`
+    // when `packed`, else `data` as the object's body.
+    void add(int object, QByteArray dictionary, QByteArray data, bool packed)
+    {
+        std::unique_lock lock(m_mutex);
+        // A few objects ahead at most, so that memory stays that of a page or two.
+        m_room.wait(lock, [&] { return m_jobs.size() < kAhead || m_failure; });
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        m_jobs.push_back({object, std::move(dictionary), std::move(data), packed});
+        m_work.notify_one();
+    }
+
+    // Waits for everything queued to be written; the file is the caller's
+    // again afterwards (offsets(), written(), put(), commit()).
+    void finish()
+    {
+        stop();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+    const std::vector<qint64>& offsets() const { return m_offsets; }
+    qint64 written() const { return m_written; }
+
+    void put(const QByteArray& bytes)
+    {
+        if (m_file.write(bytes) != bytes.size())
+            throw failure();
+        m_written += bytes.size();
+    }
+
+    void commit()
+    {
+        // commit() would not see a failure of its own last flush.
+        if (!m_file.flush() || m_file.error() != QFileDevice::NoError || !m_file.commit())
+            throw failure();
+    }
+
+private:
+    static constexpr size_t kAhead = 8;
+
+    struct Job {
+        int object;
+        QByteArray dictionary;
+        QByteArray data;
+        bool packed;
+    };
+
+    Error failure() const
+    {
+        if (m_file.error() == QFileDevice::NoError)
+            return Error(QCoreApplication::translate("r08::platform::report::Renderer",
+                                                     "Não foi possível gravar o arquivo \"%1\".")
+                             .arg(m_fileName));
+        return Error(QCoreApplication::translate("r08::platform::report::Renderer",
+                                                 "Não foi possível gravar o arquivo \"%1\": %2")
+                         .arg(m_fileName, m_file.errorString()));
+    }
+
+    void begin(int object)
+    {
+        if (size_t(object) >= m_offsets.size())
+            m_offsets.resize(size_t(object) + 1, 0);
+        m_offsets[size_t(object)] = m_written;
+        put(QByteArray::number(object) + " 0 obj\n");
+    }
+
+    void writeObject(int object, const QByteArray& body)
+    {
+        begin(object);
+        put(body);
+        put("\nendobj\n");
+    }
+
+    void writeStream(int object, const QByteArray& dictionary, const QByteArray& data)
+    {
+        const QByteArray packed = deflated(data);
+        begin(object);
+        put("<<" + dictionary + " /Filter /FlateDecode /Length " + QByteArray::number(packed.size())
+            + " >>\nstream\n");
+        put(packed);
+        put("\nendstream\nendobj\n");
+    }
+
+    void run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [&] { return !m_jobs.empty() || m_stopping; });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            try {
+                if (job.packed)
+                    writeStream(job.object, job.dictionary, job.data);
+                else
+                    writeObject(job.object, job.data);
+            } catch (...) {
+                std::lock_guard lock(m_mutex);
+                m_failure = std::current_exception();
+                m_jobs.clear();
+                m_room.notify_all();
+                return;
+            }
+            std::lock_guard lock(m_mutex);
+            m_room.notify_all();
+        }
+    }
+
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_work.notify_one();
+        m_thread.join();
+    }
+
+    QString m_fileName;
+    QSaveFile m_file;
+    // The file's state: the writing thread's while it runs, the owner's after finish().
+    qint64 m_written = 0;
+    std::vector<qint64> m_offsets;  // by object number, 0: not yet written
+
+    std::mutex m_mutex;
+    std::condition_variable m_work, m_room;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    std::exception_ptr m_failure;
+    std::thread m_thread;
+};
+
 } // namespace
 
 struct PdfWriter::Private {
-    explicit Private(const QString& name) : fileName(name), file(name) {}
+    explicit Private(const QString& name) : file(name) {}
 
-    QString fileName;
-    QSaveFile file;
-    qint64 written = 0;
-    std::vector<qint64> offsets{0, 0, 0, 0, 0};  // by object number, 0: not yet written
+    FileWriter file;
+    int objects = kFirstFree - 1;  // the highest object number given out
     std::vector<int> pages;
     std::map<QString, std::unique_ptr<Face>> faces;  // by family and style name
     std::vector<std::unique_ptr<Style>> styles;       // by Document::fonts index
@@ -193,51 +363,13 @@ struct PdfWriter::Private {
     QHash<qint64, int> images;                        // image objects by QImage::cacheKey()
     QByteArray content;
 
-    Error failure() const
-    {
-        if (file.error() == QFileDevice::NoError)
-            return Error(QCoreApplication::translate("r08::platform::report::Renderer",
-                                                     "Não foi possível gravar o arquivo \"%1\".")
-                             .arg(fileName));
-        return Error(QCoreApplication::translate("r08::platform::report::Renderer",
-                                                 "Não foi possível gravar o arquivo \"%1\": %2")
-                         .arg(fileName, file.errorString()));
-    }
+    int newObject() { return ++objects; }
 
-    void put(const QByteArray& bytes)
-    {
-        if (file.write(bytes) != bytes.size())
-            throw failure();
-        written += bytes.size();
-    }
-
-    int newObject()
-    {
-        offsets.push_back(0);
-        return int(offsets.size()) - 1;
-    }
-
-    void beginObject(int object)
-    {
-        offsets[size_t(object)] = written;
-        put(QByteArray::number(object) + " 0 obj\n");
-    }
-
-    void object(int object, const QByteArray& body)
-    {
-        beginObject(object);
-        put(body);
-        put("\nendobj\n");
-    }
+    void object(int object, const QByteArray& body) { file.add(object, {}, body, false); }
 
     void stream(int object, const QByteArray& dictionary, const QByteArray& data)
     {
-        const QByteArray packed = deflated(data);
-        beginObject(object);
-        put("<<" + dictionary + " /Filter /FlateDecode /Length " + QByteArray::number(packed.size())
-            + " >>\nstream\n");
-        put(packed);
-        put("\nendstream\nendobj\n");
+        file.add(object, dictionary, data, true);
     }
 
     Style& style(const Document& document, int index);
@@ -496,9 +628,7 @@ void PdfWriter::Private::writeFont(Face& f, const std::vector<Style*>& styles)
 
 PdfWriter::PdfWriter(const QString& fileName) : d(std::make_unique<Private>(fileName))
 {
-    if (!d->file.open(QIODevice::WriteOnly))
-        throw d->failure();
-    d->put("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    d->file.open();
     d->content.reserve(1 << 20);
 }
 
@@ -683,19 +813,20 @@ void PdfWriter::commit(const Document& document)
     const QByteArray created = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
     d->object(kInfo, "<< /Title " + hexUtf16(document.name) + " /Creator " + hexUtf16(document.name)
                          + " /CreationDate (D:" + created + ") >>");
-    const qint64 xref = d->written;
-    QByteArray table = "xref\n0 " + QByteArray::number(d->offsets.size()) + "\n0000000000 65535 f \n";
-    for (size_t i = 1; i < d->offsets.size(); ++i)
-        table += QByteArray::number(d->offsets[i]).rightJustified(10, '0') + " 00000 n \n";
+    d->file.finish();
+    std::vector<qint64> offsets = d->file.offsets();
+    offsets.resize(size_t(d->objects) + 1, 0);
+    const qint64 xref = d->file.written();
+    QByteArray table = "xref\n0 " + QByteArray::number(offsets.size()) + "\n0000000000 65535 f \n";
+    for (size_t i = 1; i < offsets.size(); ++i)
+        table += QByteArray::number(offsets[i]).rightJustified(10, '0') + " 00000 n \n";
     const QByteArray id = QCryptographicHash::hash(document.name.toUtf8() + created + QByteArray::number(xref),
                                                    QCryptographicHash::Md5)
                               .toHex();
-    table += "trailer\n<< /Size " + QByteArray::number(d->offsets.size()) + " /Root 1 0 R /Info 4 0 R /ID [<" + id
+    table += "trailer\n<< /Size " + QByteArray::number(offsets.size()) + " /Root 1 0 R /Info 4 0 R /ID [<" + id
         + "> <" + id + ">] >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    d->put(table);
-    // commit() would not see a failure of its own last flush.
-    if (!d->file.flush() || d->file.error() != QFileDevice::NoError || !d->file.commit())
-        throw d->failure();
+    d->file.put(table);
+    d->file.commit();
 }
 
 } // namespace r08::platform::report

@@ -267,6 +267,18 @@ TEST_F(DataSets, LotsOfAChamber)
     EXPECT_EQ(column(ds.cds_lotes, "LOTE"), (QStringList{"1", "2"}));
     ds.openLotes(102, run(10));
     EXPECT_EQ(column(ds.cds_lotes, "LOTE"), (QStringList{"1", "2"})); // lot 2 through band B
+
+    // The lots of every chamber are read together: a lot in one chamber only
+    // stays under it, in whichever order the chambers are asked for.
+    s.companyLot(7);
+    s.carcassInLot(4, 7, 4, 102);
+    for (const double chamber : {102.0, 101.0, 102.0}) {
+        ds.openLotes(chamber, run(10));
+        const QStringList expected = chamber == 101 ? QStringList{"1", "2"} : QStringList{"1", "2", "7"};
+        EXPECT_EQ(column(ds.cds_lotes, "LOTE"), expected) << chamber;
+    }
+    ds.openLotes(103, run(10));
+    EXPECT_TRUE(ds.cds_lotes.isEmpty());
 }
 
 TEST_F(DataSets, DatesWrittenInOtherFormsAreStoredInTheOneTheQueriesRead)
