@@ -115,6 +115,14 @@ int SqlTokens::nextSig(int from) const
     return -1;
 }
 
+int SqlTokens::prevSig(int before) const
+{
+    int k = before - 1;
+    while (k >= 0 && m_tokens[k].isTrivia())
+        --k;
+    return k;
+}
+
 int SqlTokens::closingParen(int open) const
 {
     int depth = 0;
@@ -129,11 +137,38 @@ int SqlTokens::closingParen(int open) const
 
 bool SqlTokens::followsTableWord(int i) const
 {
-    for (int k = i - 1; k >= 0; --k) {
-        if (m_tokens[k].isTrivia())
-            continue;
-        return isWord(k, "INTO") || isWord(k, "FROM") || isWord(k, "JOIN") || isWord(k, "UPDATE")
-            || isWord(k, "TABLE") || isWord(k, "DELETE");
+    const int k = prevSig(i);
+    if (k < 0)
+        return false;
+    if (isWord(k, "FROM"))
+        return !fromIsOperator(k);
+    return isWord(k, "INTO") || isWord(k, "JOIN") || isWord(k, "UPDATE") || isWord(k, "TABLE")
+        || isWord(k, "DELETE");
+}
+
+bool SqlTokens::fromIsOperator(int from) const
+{
+    // "a IS [NOT] DISTINCT FROM b"
+    int k = prevSig(from);
+    if (k >= 0 && isWord(k, "DISTINCT")) {
+        const int before = prevSig(k);
+        if (before >= 0 && (isWord(before, "IS") || isWord(before, "NOT")))
+            return true;
+    }
+    // "EXTRACT(YEAR FROM d)", "TRIM(LEADING '0' FROM s)", "SUBSTRING(s FROM 2)":
+    // the innermost open parenthesis belongs to one of those functions.
+    int depth = 0;
+    for (k = from - 1; k >= 0; --k) {
+        if (isSymbol(k, ')')) {
+            ++depth;
+        } else if (isSymbol(k, '(')) {
+            if (depth-- > 0)
+                continue;
+            const int name = prevSig(k);
+            return name >= 0
+                && (isWord(name, "EXTRACT") || isWord(name, "TRIM") || isWord(name, "SUBSTRING")
+                    || isWord(name, "OVERLAY"));
+        }
     }
     return false;
 }

@@ -35,10 +35,15 @@ public:
     bool isSymbol(int i, char c) const;
     // The first token from `from` on that is not a blank or a comment; -1 for none.
     int nextSig(int from) const;
+    // The last such token before `before`; -1 for none.
+    int prevSig(int before) const;
     // The ')' that closes the '(' at `open`; -1 for none.
     int closingParen(int open) const;
-    // The word before token i names a table: INTO, FROM, JOIN, UPDATE, TABLE, DELETE.
+    // The word before token i names a table: INTO, FROM, JOIN, UPDATE, TABLE, DELETE
+    // (not the FROM of IS DISTINCT FROM, EXTRACT, TRIM, SUBSTRING or OVERLAY).
     bool followsTableWord(int i) const;
+    // The FROM at `from` is part of an operator or a function's arguments.
+    bool fromIsOperator(int from) const;
     // The words of a dotted name starting at i (adjacent tokens only, up to three).
     QList<int> chainAt(int i) const;
     // "SET ROLE name IDENTIFIED BY password [;]", name and password unquoted.

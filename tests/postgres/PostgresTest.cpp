@@ -153,6 +153,13 @@ TEST(PostgresDialect, RewritesOnlyWhatOrafceLacks)
         {"WHERE C = VORNA.PKG_VORNA.GET_EMPRESA", "WHERE C = VORNA.PKG_VORNA_GET_EMPRESA()"},
         {"SELECT VORNA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(L.ID) N",
          "SELECT VORNA.PKG_LOTE_ABATE_NOME_PECUARISTA_LOTE(L.ID) N"},
+        // A FROM that is an operator or an argument names no table.
+        {"WHERE A IS DISTINCT FROM VORNA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(L.ID)",
+         "WHERE A IS DISTINCT FROM VORNA.PKG_LOTE_ABATE_NOME_PECUARISTA_LOTE(L.ID)"},
+        {"SELECT EXTRACT(YEAR FROM VORNA.PKG_VORNA.GET_EMPRESA), X FROM VORNA_PEC.LOTE_ABATE L WHERE L.ID IN"
+         " (SELECT ID FROM VORNA_PEC.DIA)",
+         "SELECT EXTRACT(YEAR FROM VORNA.PKG_VORNA_GET_EMPRESA()), X FROM LOTE_ABATE L WHERE L.ID IN"
+         " (SELECT ID FROM DIA)"},
         // The per-record lists in their row form, arguments rewritten too.
         {"SELECT SUBSTR(VORNA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID, NVL(F(1), 'A')), 1, 9) S,"
          " VORNA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID, 'CAM', 0, 0, USER) A",
@@ -435,8 +442,9 @@ TEST_F(OnTheServer, EightUsersExportAtOnceWhileTheLineWritesOn)
     for (int i = 0; i < jobs.size(); ++i) {
         const ToolOutcome outcome = finish(*running[i]);
         EXPECT_EQ(outcome.exitCode, serialCodes[i]) << i << outcome.err.toStdString();
-        if (serialCodes[i] == 0)
+        if (serialCodes[i] == 0) {
             EXPECT_EQ(reportText(pdf(i, "parallel")), reportText(pdf(i, "serial"))) << "job " << i;
+        }
     }
     EXPECT_EQ(serialCodes.count(0), 8) << "every job prints a report";
 }
