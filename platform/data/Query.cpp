@@ -99,33 +99,33 @@ struct StagedKeys {
 
 // Which staged lists a statement reads: every `CHAVE = n`. A key compared in
 // any other way reads them all, as far as a reused result is concerned.
+class StagedKeyReader : public detail::SqlTokens {
+public:
+    using SqlTokens::SqlTokens;
+
+    StagedKeys read() const
+    {
+        StagedKeys staged;
+        for (int i = 0; i < m_tokens.size(); ++i) {
+            if (isWord(i, "CLAUSULA_IN")) {
+                staged.read = true;
+            } else if (isWord(i, "CHAVE")) {
+                const int op = nextSig(i + 1);
+                const int value = op < 0 ? -1 : nextSig(op + 1);
+                bool ok = false;
+                if (isSymbol(op, '=') && value >= 0 && m_tokens[value].kind == detail::SqlToken::Number)
+                    staged.keys << m_tokens[value].text(m_sql).toLongLong(&ok);
+                if (!ok)
+                    staged.all = true;
+            }
+        }
+        return staged;
+    }
+};
+
 StagedKeys stagedKeysOf(const QString& sql)
 {
-    StagedKeys staged;
-    const QList<detail::SqlToken> tokens = detail::tokenizeSql(sql);
-    const auto nextToken = [&](qsizetype i) {
-        while (++i < tokens.size() && tokens[i].isTrivia()) {
-        }
-        return i;
-    };
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].kind != detail::SqlToken::Word)
-            continue;
-        const QStringView word = tokens[i].text(sql);
-        if (word.compare(QLatin1String("CLAUSULA_IN"), Qt::CaseInsensitive) == 0) {
-            staged.read = true;
-        } else if (word.compare(QLatin1String("CHAVE"), Qt::CaseInsensitive) == 0) {
-            const qsizetype op = nextToken(i);
-            const qsizetype value = nextToken(op);
-            bool ok = false;
-            if (value < tokens.size() && tokens[op].text(sql) == QLatin1String("=")
-                && tokens[value].kind == detail::SqlToken::Number)
-                staged.keys << tokens[value].text(sql).toLongLong(&ok);
-            if (!ok)
-                staged.all = true;
-        }
-    }
-    return staged;
+    return StagedKeyReader(sql).read();
 }
 
 DataType typeOfValue(const QVariant& v)
