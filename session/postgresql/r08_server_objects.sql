@@ -381,11 +381,12 @@ $$;
 -- Slaughter routines
 ------------------------------------------------------------------------------
 
--- The report calls these once or twice a row: they run as their owner,
--- clear of the row policies (which cost more than the lookups themselves),
--- and check the role step once a call. Each answers only for records and
--- lots of the login's companies. Ids are bigint like the columns they meet,
--- so that the lookups use the indexes.
+-- The routines of the lots and the day total run as their owner, clear of
+-- the row policies (which cost more than the lookups themselves), and check
+-- the role step once a call; the lists of a record are plain SQL under the
+-- row policies (below). Each answers only for records and lots of the
+-- login's companies. Ids are bigint like the columns they meet, so that the
+-- lookups use the indexes.
 
 -- The companies the connected login may work for.
 CREATE OR REPLACE FUNCTION vorna.empresas_do_usuario() RETURNS SETOF bigint
@@ -394,10 +395,7 @@ CREATE OR REPLACE FUNCTION vorna.empresas_do_usuario() RETURNS SETOF bigint
 $$;
 REVOKE ALL ON FUNCTION vorna.empresas_do_usuario() FROM PUBLIC;
 
--- The per-record routines below read past row security, so each answers
--- only for a record of a company granted to the login: the record and the
--- grant are joined in the routine's one statement (one indexed lookup each),
--- which costs far less a row than a further routine call.
+-- Made by earlier versions of this script; nothing calls it now.
 DROP FUNCTION IF EXISTS vorna.registro_visivel(bigint);
 
 -- Records of the line slaughtered on the day that carry an animal document.
@@ -421,53 +419,6 @@ BEGIN
                AND r.data_abate < date_trunc('day', p_data_abate) + interval '1 day'
                AND r.id_dia IS NOT NULL);
 END
-$$;
-
--- The SIGLA codes the side conforms to, by priority (no priority last), then
--- code, separated by commas; NULL when there is none. One SQL statement: the
--- report calls it for every side, and a PL/pgSQL body with nested calls cost
--- several times the lookup itself.
-CREATE OR REPLACE FUNCTION vorna.pkg_destino_abate_concatena_destino_camara(
-    p_id_registro_abate bigint, p_banda text) RETURNS text
-    LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-    SELECT CASE WHEN vorna.papel_ativo() THEN (
-        SELECT string_agg(d.sigla, ',' ORDER BY d.prioridade NULLS LAST, d.sigla)
-          FROM vorna.registro_abate_destino rd
-          JOIN vorna.destino_abate d ON d.id_destino_abate = rd.id_destino_abate
-         WHERE rd.id_registro_abate = p_id_registro_abate
-           AND rd.banda = p_banda
-           AND d.sigla IS NOT NULL
-           AND EXISTS (SELECT 1
-                         FROM vorna.registro_abate r
-                         JOIN vorna.usuario_empresa u ON u.codigo_empresa = r.codigo_empresa
-                        WHERE r.id_registro_abate = p_id_registro_abate
-                          AND u.usuario = session_user))
-    END;
-$$;
-
--- The distinct reason codes recorded for the record, control point and band,
--- ascending, separated by commas. The two middle arguments are accepted for
--- callers that pass them and do not restrict the list.
-CREATE OR REPLACE FUNCTION vorna.pkg_historico_anomalia_concatena_anomalias_ponto_ctrl(
-    p_id_registro_abate bigint, p_ponto_controle text, p_reservado1 numeric, p_reservado2 numeric,
-    p_banda text) RETURNS text
-    LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-    SELECT CASE WHEN vorna.papel_ativo() THEN (
-        SELECT string_agg(c.codigo::text, ',' ORDER BY c.codigo)
-          FROM (SELECT DISTINCT m.codigo
-                  FROM vorna.historico_anomalia h
-                  JOIN vorna.motivo_desclassificacao m
-                    ON m.id_motivo_desclassificacao = h.id_motivo_desclassificacao
-                 WHERE h.id_registro_abate = p_id_registro_abate
-                   AND h.ponto_controle = p_ponto_controle
-                   AND h.banda = p_banda
-                   AND m.codigo IS NOT NULL
-                   AND EXISTS (SELECT 1
-                                 FROM vorna.registro_abate r
-                                 JOIN vorna.usuario_empresa u ON u.codigo_empresa = r.codigo_empresa
-                                WHERE r.id_registro_abate = p_id_registro_abate
-                                  AND u.usuario = session_user)) c)
-    END;
 $$;
 
 -- The same two lists as rows, for the module's queries: plain SQL run with
@@ -504,6 +455,26 @@ CREATE OR REPLACE FUNCTION vorna.pkg_historico_anomalia_concatena_anomalias_pont
                AND m.codigo IS NOT NULL
                AND EXISTS (SELECT 1 FROM vorna.registro_abate r
                             WHERE r.id_registro_abate = p_id_registro_abate)) c;
+$$;
+
+-- The same two lists by name, for other callers: the row form's one value.
+-- The SIGLA codes the side conforms to, by priority (no priority last), then
+-- code, separated by commas; NULL when there is none.
+CREATE OR REPLACE FUNCTION vorna.pkg_destino_abate_concatena_destino_camara(
+    p_id_registro_abate bigint, p_banda text) RETURNS text
+    LANGUAGE sql STABLE AS $$
+    SELECT vorna.pkg_destino_abate_concatena_destino_camara_conjunto(p_id_registro_abate, p_banda);
+$$;
+
+-- The distinct reason codes recorded for the record, control point and band,
+-- ascending, separated by commas. The two middle arguments are accepted for
+-- callers that pass them and do not restrict the list.
+CREATE OR REPLACE FUNCTION vorna.pkg_historico_anomalia_concatena_anomalias_ponto_ctrl(
+    p_id_registro_abate bigint, p_ponto_controle text, p_reservado1 numeric, p_reservado2 numeric,
+    p_banda text) RETURNS text
+    LANGUAGE sql STABLE AS $$
+    SELECT vorna.pkg_historico_anomalia_concatena_anomalias_ponto_ctrl_conjunto(
+        p_id_registro_abate, p_ponto_controle, p_reservado1, p_reservado2, p_banda);
 $$;
 
 CREATE OR REPLACE FUNCTION vorna.pkg_lote_abate_nome_pecuarista_lote(p_id_lote_abate bigint) RETURNS text
