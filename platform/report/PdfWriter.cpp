@@ -104,11 +104,17 @@ QByteArray deflated(const QByteArray& data)
     return out;
 }
 
+// Four upper-case hex digits, as CMaps and text strings write a 16-bit code.
+QByteArray hex4(unsigned code)
+{
+    return QByteArray::number((code & 0xffff) + 0x10000, 16).mid(1).toUpper();
+}
+
 QByteArray hexUtf16(const QString& text)
 {
     QByteArray out("<FEFF");
     for (QChar c : text)
-        out += QByteArray::number(c.unicode() + 0x10000, 16).mid(1).toUpper();
+        out += hex4(c.unicode());
     return out + '>';
 }
 
@@ -530,9 +536,9 @@ void PdfWriter::Private::writeFont(Face& f, const std::vector<Style*>& styles)
         }
         ++entries;
         const QString text = QString::fromUcs4(&f.unicode[g], 1);
-        cmap += '<' + QByteArray::number(g + 0x10000, 16).mid(1).toUpper() + "> <";
+        cmap += '<' + hex4(g) + "> <";
         for (QChar c : text)
-            cmap += QByteArray::number(c.unicode() + 0x10000, 16).mid(1).toUpper();
+            cmap += hex4(c.unicode());
         cmap += ">\n";
     }
     if (entries > 0) {
