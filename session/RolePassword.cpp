@@ -1,6 +1,8 @@
 #include "session/RolePassword.h"
 
 #include "platform/Error.h"
+#include "platform/data/Query.h"
+#include "platform/data/Scram.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +57,32 @@ QString setRoleStatement(const QString& password)
 {
     checkRolePassword(password);
     return QStringLiteral("SET ROLE VORNA_USER IDENTIFIED BY \"%1\"").arg(password);
+}
+
+const QString kWrongRolePassword = QStringLiteral("ORA-01979: senha ausente ou inválida para a função 'VORNA_USER'");
+
+void proveRolePassword(platform::data::Query& command, const QString& password)
+{
+    checkRolePassword(password);
+    command.setSqlText(QStringLiteral(
+        "SELECT D.ITERACOES, D.SAL, D.DESAFIO, D.ESPERA, D.LOGIN FROM VORNA.PAPEL_DESAFIO('VORNA_USER') D"));
+    const platform::data::RowSet challenge = command.fetchAll();
+    if (challenge.rowCount() != 1 || challenge.columns.size() != 5)
+        throw Error(QStringLiteral("O servidor não respondeu à etapa da função VORNA_USER."));
+    if (const int wait = challenge.value(0, 3).toInt(); wait > 0)
+        throw Error(QStringLiteral("Muitas tentativas com a senha errada da função VORNA_USER para o usuário %1: o "
+                                   "servidor recusa novas tentativas por %2 s. Verifique a senha configurada "
+                                   "(R08_ROLE_PASSWORD ou r08.ini).")
+                        .arg(challenge.value(0, 4).toString())
+                        .arg(wait));
+    const QString proof = platform::data::scramClientProof(
+        password, challenge.value(0, 1).toString(), challenge.value(0, 0).toInt(),
+        challenge.value(0, 4).toString() + QStringLiteral(",VORNA_USER,") + challenge.value(0, 2).toString());
+    command.setSqlText(QStringLiteral("SELECT VORNA.PAPEL_PROVAR('VORNA_USER', :resposta) FROM DUAL"));
+    command.paramByName(QStringLiteral("resposta")).setString(proof);
+    const platform::data::RowSet answer = command.fetchAll();
+    if (answer.rowCount() != 1 || !answer.value(0, 0).toBool())
+        throw Error(kWrongRolePassword);
 }
 
 } // namespace r08::session

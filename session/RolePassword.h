@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace r08::platform::data {
+class Query;
+}
+
 namespace r08::session {
 
 // The password of the database role VORNA_USER is a deployment setting, never
@@ -22,5 +26,15 @@ void checkRolePassword(const QString& password);
 // digits only: it cannot be bound, so anything else is refused rather than
 // spliced into the statement. Throws r08::Error without repeating the password.
 QString setRoleStatement(const QString& password);
+
+// The message of a role step that failed for its password.
+extern const QString kWrongRolePassword;
+
+// The role step on a server that keeps only a verifier of the password: asks
+// for a challenge and answers it with a proof (platform/data/Scram.h), so the
+// password itself never leaves the desktop and no log can hold it. Throws
+// r08::Error for a wrong password, or when the server refuses more tries for
+// a while after too many wrong ones.
+void proveRolePassword(platform::data::Query& command, const QString& password);
 
 } // namespace r08::session

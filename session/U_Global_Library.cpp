@@ -31,13 +31,17 @@ void TGlobal_Library::DBXConnectionAfterConnect(platform::data::Connection& conn
     // One temporary command for the three steps; the first failure stops them.
     platform::data::Query command(connection);
 
-    command.setSqlText(setRoleStatement(rolePassword()));
-    // A server whose role step answers (PostgreSQL) says false for a wrong
-    // password instead of failing: a failed statement lands in its log,
-    // password and all.
-    const platform::data::RowSet role = command.fetchAll();
-    if (role.rowCount() == 1 && role.columns.size() == 1 && !role.value(0, 0).isNull() && !role.value(0, 0).toBool())
-        throw Error(QStringLiteral("ORA-01979: senha ausente ou inválida para a função 'VORNA_USER'"));
+    if (connection.dialect().provesRolePassword()) {
+        proveRolePassword(command, rolePassword());
+    } else {
+        command.setSqlText(setRoleStatement(rolePassword()));
+        // A server whose role step answers says false for a wrong password
+        // instead of failing: a failed statement lands in its log, password and all.
+        const platform::data::RowSet role = command.fetchAll();
+        if (role.rowCount() == 1 && role.columns.size() == 1 && !role.value(0, 0).isNull()
+            && !role.value(0, 0).toBool())
+            throw Error(kWrongRolePassword);
+    }
 
     command.setSqlText(QStringLiteral("BEGIN VORNA.SET_NLS_PARAMETERS; END;"));
     command.execSql();

@@ -211,8 +211,12 @@ int demoDb(const QStringList& arguments)
         {QStringLiteral("first-day"), QStringLiteral("primeiro dia de abate, AAAA-MM-DD (padrão 2026-03-02)"),
          QStringLiteral("DATA")},
         {QStringLiteral("role-password-stdin"),
-         QStringLiteral("lê a senha do papel VORNA_USER da entrada padrão (senão, R08_ROLE_PASSWORD, ou a da "
-                        "demonstração)")},
+         QStringLiteral("lê a senha do papel VORNA_USER da entrada padrão (senão, R08_ROLE_PASSWORD; num arquivo, "
+                        "sem ela, a da demonstração; num servidor, sem ela, a que ele já tem)")},
+        {QStringLiteral("user"),
+         QStringLiteral("PostgreSQL: o login que recebe as empresas da demonstração; DEMO cria o login de "
+                        "demonstração, de senha pública (padrão: nenhum)"),
+         QStringLiteral("U")},
         {QStringLiteral("force"), QStringLiteral("substitui um arquivo existente (no PostgreSQL, os dados das tabelas)")},
     });
     addAdminOptions(parser);
@@ -240,16 +244,24 @@ int demoDb(const QStringList& arguments)
     }
     Secrets secrets(parser);
     const QString rolePassword = secrets.take(QStringLiteral("role-password-stdin"), "R08_ROLE_PASSWORD");
-    if (!rolePassword.isEmpty())
-        options.rolePassword = rolePassword;
-    module::checkRolePassword(options.rolePassword);
     options.overwrite = parser.isSet(QStringLiteral("force"));
     const bool postgres = platform::data::PostgresUrl::matches(path);
     PostgresAdmin admin;
+    PostgresDemo server;
     if (postgres) {
         platform::data::PostgresUrl::parse(path); // a bad address fails before the work
         admin = {adminUser(parser),
                  secrets.take(QStringLiteral("admin-password-stdin"), "R08_ADMIN_PASSWORD")};
+        // The demo's public role password never becomes a server's.
+        server = {options.overwrite, rolePassword, platform::server::kDefaultHashIterations,
+                  parser.value(QStringLiteral("user"))};
+    } else {
+        if (parser.isSet(QStringLiteral("user")))
+            throw Error(QStringLiteral("--user é só para um servidor PostgreSQL: o arquivo de demonstração tem o "
+                                       "login DEMO."));
+        if (!rolePassword.isEmpty())
+            options.rolePassword = rolePassword;
+        module::checkRolePassword(options.rolePassword);
     }
 
     QElapsedTimer timer;
@@ -265,20 +277,23 @@ int demoDb(const QStringList& arguments)
     if (postgres)
         options.overwrite = true;
     const platform::server::DemoSummary summary = platform::server::createDemoDatabase(file, options);
-    if (postgres) {
-        // The demo login's companies come with the copied rows.
-        initPostgres(path, admin,
-                     {platform::server::kDemoUser, platform::server::kDemoPassword, options.rolePassword});
-        copyToPostgres(file, path, admin, parser.isSet(QStringLiteral("force")));
-    }
+    QStringList changes;
+    if (postgres)
+        changes = demoToPostgres(file, path, admin, server);
     const QString format = QStringLiteral("dd/MM/yyyy");
     out() << "Banco de demonstração criado: " << path << " (" << summary.records << " registros de abate, "
           << timer.elapsed() << " ms)\n"
           << "Dias de abate: " << summary.days.first().toString(format) << " a " << summary.days.last().toString(format)
           << '\n'
           << "Dia com mais abates: " << summary.busiestDay.toString(format) << " (" << summary.busiestDayRecords
-          << " registros; linha " << summary.busiestLine << " com " << summary.busiestLineRecords << ")\n"
-          << "SERVER NAME=" << (postgres ? QString() : QStringLiteral("sqlite:")) << path << '\n'
+          << " registros; linha " << summary.busiestLine << " com " << summary.busiestLineRecords << ")\n";
+    if (postgres) {
+        for (const QString& change : changes)
+            out() << change << '\n';
+        out() << "SERVER NAME=" << path << '\n';
+        return kExitOk;
+    }
+    out() << "SERVER NAME=sqlite:" << path << '\n'
           << "USER NAME=" << platform::server::kDemoUser << '\n'
           << "PASSWORD=" << platform::server::kDemoPassword << '\n'
           << "Senha do papel VORNA_USER: "

@@ -19,6 +19,19 @@ struct PostgresLogin {
     QString user;
     QString password;
     QString rolePassword;
+    // Rounds of the role password's verifier (PBKDF2), paid once per session
+    // by the desktop that proves it; the embedded database's rounds by default.
+    int roleHashIterations = 100000;
+};
+
+// What `r08 demo-db` puts on a server besides the rows.
+struct PostgresDemo {
+    bool replace = false;       // --force: the tables' rows give way to the demo's
+    QString rolePassword;       // empty: the one the server has stays
+    int roleHashIterations = 100000;
+    // The login that gets the demo's companies: empty for none; the demo login
+    // (DEMO, made with its public password only when named here) or an existing one.
+    QString login;
 };
 
 // The server objects script (session/postgresql/r08_server_objects.sql), and
@@ -27,12 +40,17 @@ QString postgresServerObjectsScript();
 QStringList postgresServerObjectsStatements();
 
 // Applies the server objects to the database of `serverName`
-// (postgres://HOST[:PORT]/DATABASE), sets the role password and creates or
-// updates the login as a member of vorna_user (its companies are rows of
-// vorna.usuario_empresa).
-// Running it again changes nothing that is there but the passwords. Passwords
-// reach the server hashed where it takes them so (the login's, as a
-// SCRAM-SHA-256 verifier). Throws r08::Error.
+// (postgres://HOST[:PORT]/DATABASE), sets the role password's verifier and
+// creates or updates the login as a member of vorna_user (its companies are
+// rows of vorna.usuario_empresa). Refuses, before writing anything, a server
+// without orafce and a login that could read past row level security or
+// forge the role step (superuser, BYPASSRLS, CREATEROLE, owner of the
+// database or of the module's schema or objects, TEMPORARY or CREATE rights,
+// members of the roles that read or write everything); everything else runs
+// in one transaction, so a refusal found late changes nothing either.
+// Running it again changes nothing that is there but the passwords. No
+// password reaches the server: the login's and the role's go as SCRAM-SHA-256
+// verifiers. Throws r08::Error.
 void initPostgres(const QString& serverName, const PostgresAdmin& admin, const PostgresLogin& login);
 
 // Copies every table of the module from an embedded database file into the
@@ -41,8 +59,12 @@ void initPostgres(const QString& serverName, const PostgresAdmin& admin, const P
 // `replace` is set, which empties them first. Throws r08::Error.
 void copyToPostgres(const QString& sqliteFile, const QString& serverName, const PostgresAdmin& admin, bool replace);
 
-// A SCRAM-SHA-256 verifier of the password, as CREATE ROLE ... PASSWORD takes
-// it (the server then never sees the password itself).
-QString scramVerifier(const QString& password);
+// `r08 demo-db` on a server: the objects, the role password when given, the
+// login when named and the demo file's rows, in one transaction, after
+// checking everything it refuses (rows already there without `replace`, the
+// public demo role password, a role without password and none given, a
+// login that may not be the module's). Returns what it changed, line by line.
+QStringList demoToPostgres(const QString& sqliteFile, const QString& serverName, const PostgresAdmin& admin,
+                           const PostgresDemo& demo);
 
 } // namespace r08::tools

@@ -16,6 +16,16 @@ constexpr int kConnectTimeoutSeconds = 10;
 QString connectFailure(const PostgresUrl& url, const QString& serverText)
 {
     const QString text = serverText.toLower();
+    // Refused by libpq before any password left (sslmode and channel binding).
+    if (text.contains(QLatin1String("does not support ssl")))
+        return QStringLiteral("O servidor PostgreSQL %1 não aceitou TLS: a senha não foi enviada. Ative TLS no "
+                              "servidor (ssl = on), ou peça uma conexão sem TLS com sslmode=disable em SERVER NAME.")
+            .arg(url.display());
+    if (text.contains(QLatin1String("channel binding")))
+        return QStringLiteral("O servidor PostgreSQL %1 não autenticou por SCRAM com channel binding (pediu a senha "
+                              "de outra forma): a senha não foi enviada. Use scram-sha-256 no pg_hba.conf do "
+                              "servidor, ou prove o servidor pelo certificado (sslmode=verify-full e sslrootcert).")
+            .arg(url.display());
     if (text.contains(QLatin1String("password authentication failed"))
         || text.contains(QLatin1String("no password supplied"))
         || (text.contains(QLatin1String("role ")) && text.contains(QLatin1String("does not exist"))))
@@ -63,6 +73,12 @@ void Connection::Private::openPostgres()
     db.setUserName(userName.trimmed().toUpper());
     db.setPassword(password);
     db.setConnectOptions(url.driverOptions(kConnectTimeoutSeconds));
+    try {
+        refuseCleartextPassword(url, userName, kConnectTimeoutSeconds);
+    } catch (const Error&) {
+        db.setPassword(QString());
+        throw;
+    }
     const bool ok = db.open();
     db.setPassword(QString());
     if (!ok) {
@@ -73,7 +89,7 @@ void Connection::Private::openPostgres()
     // A database without the module's objects fails here with what to do,
     // rather than at the first routine the connect steps call.
     QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("SELECT pg_catalog.to_regproc('vorna.set_role') IS NOT NULL")) || !check.next()
+    if (!check.exec(QStringLiteral("SELECT pg_catalog.to_regproc('vorna.papel_provar') IS NOT NULL")) || !check.next()
         || !check.value(0).toBool()) {
         const QString serverText = check.lastError().isValid() ? errorText(check.lastError()) : QString();
         check.finish();

@@ -37,6 +37,10 @@ public:
     // sees the database as it was at its start, while the session's private
     // staging table stays writable.
     virtual QStringList readSnapshotStatements() const = 0;
+    // True when the server enables a role by a proof that the session knows
+    // its password (a challenge and a keyed answer) rather than by
+    // "SET ROLE r IDENTIFIED BY p", whose text would carry the password.
+    virtual bool provesRolePassword() const { return false; }
 };
 
 // The production server's own dialect: the text goes as written, dates bind natively.

@@ -1,5 +1,6 @@
 #include "platform/data/PostgresDialect.h"
 
+#include "platform/Error.h"
 #include "platform/data/SqlLexer_p.h"
 
 #include <QDate>
@@ -25,8 +26,7 @@ public:
 
     QString run()
     {
-        if (QString role; rewriteSetRole(role))
-            return role;
+        refuseSetRole();
         const int first = nextSig(0);
         // BEGIN call; END;  ->  SELECT call
         int skipFrom = -1;
@@ -166,16 +166,17 @@ private:
         return end;
     }
 
-    // SET ROLE r IDENTIFIED BY p  ->  SELECT VORNA.SET_ROLE('r', 'p')
-    bool rewriteSetRole(QString& result) const
+    // SET ROLE r IDENTIFIED BY p would put the password in the statement's
+    // text, and so in the server's log: the server takes the role step as a
+    // challenge answered with a proof (see Scram.h), never this.
+    void refuseSetRole() const
     {
         QString role;
         QString password;
-        if (!setRole(role, password))
-            return false;
-        result = QLatin1String("SELECT ") + QLatin1String(PostgresDialect::kRoutineSchema)
-            + QLatin1String(".SET_ROLE(") + literal(role) + QLatin1String(", ") + literal(password) + QLatin1Char(')');
-        return true;
+        if (setRole(role, password))
+            throw Error(QStringLiteral("A função %1 não é habilitada por SET ROLE neste servidor: a senha iria no "
+                                       "texto do comando.")
+                            .arg(role));
     }
 
     const QStringList& m_schemas;

@@ -19,7 +19,8 @@ namespace r08::platform::data {
 //   SYSDATE                            the transaction's clock, to the second
 //   USER                               SESSION_USER (the login, whatever role is set)
 //   LISTAGG(x, s) WITHIN GROUP (ORDER BY k)   LISTAGG(x, s ORDER BY k)
-//   SET ROLE R IDENTIFIED BY P         SELECT VORNA.SET_ROLE('R', 'P'), true or false
+//   SET ROLE R IDENTIFIED BY P         refused (the password would be in the text): the
+//                                      server's role step is a challenge and a proof
 //
 // Dates travel as 'yyyy-MM-dd HH:mm:ss' text: the timestamp columns carry no
 // time zone, and Qt's driver would send a QDateTime converted to UTC.
@@ -38,6 +39,7 @@ public:
     // REPEATABLE READ: one snapshot for the whole transaction, the session's
     // temporary staging table still writable.
     QStringList readSnapshotStatements() const override;
+    bool provesRolePassword() const override { return true; }
 
     // The schema of the module's routines on the server.
     static constexpr const char* kRoutineSchema = "VORNA";

@@ -17,7 +17,7 @@ const QStringList& allowedOptions()
     static const QStringList names{
         QStringLiteral("sslmode"),         QStringLiteral("sslrootcert"),      QStringLiteral("sslcert"),
         QStringLiteral("sslkey"),          QStringLiteral("sslcrl"),           QStringLiteral("sslcompression"),
-        QStringLiteral("sslsni"),          QStringLiteral("gssencmode"),       QStringLiteral("krbsrvname"),
+        QStringLiteral("sslsni"),
         QStringLiteral("connect_timeout"), QStringLiteral("application_name"), QStringLiteral("keepalives"),
         QStringLiteral("keepalives_idle"), QStringLiteral("keepalives_interval"), QStringLiteral("keepalives_count"),
         QStringLiteral("tcp_user_timeout"), QStringLiteral("target_session_attrs"),
@@ -70,6 +70,10 @@ PostgresUrl PostgresUrl::parse(const QString& serverName)
         // Qt's driver turns ';' into a separator of options.
         if (value.contains(QLatin1Char(';')))
             throw fail(QStringLiteral("o valor da opção \"%1\" contém ';'").arg(name));
+        if (name == QLatin1String("sslmode") && !QStringList{"disable", "require", "verify-ca", "verify-full"}.contains(value))
+            throw fail(QStringLiteral("sslmode=%1 deixa quem responder escolher se a conexão é protegida (use require, "
+                                      "verify-ca, verify-full ou, sem TLS, disable)")
+                           .arg(value));
         result.options.append({name, value});
     }
     return result;
@@ -84,13 +88,32 @@ QString PostgresUrl::driverOptions(int defaultTimeoutSeconds) const
 {
     QStringList parts;
     bool timeout = false;
+    QString sslmode = QStringLiteral("require");
     for (const auto& [name, value] : options) {
         timeout = timeout || name == QLatin1String("connect_timeout");
-        parts << name + QLatin1Char('=') + quoted(value);
+        if (name == QLatin1String("sslmode"))
+            sslmode = value;
+        else
+            parts << name + QLatin1Char('=') + quoted(value);
     }
+    parts << QStringLiteral("sslmode=") + quoted(sslmode);
+    // TLS whose server is not proved by a certificate: SCRAM with channel
+    // binding proves it knows the login's verifier, and libpq then refuses a
+    // request for the password in clear or as MD5 before sending anything.
+    if (sslmode == QLatin1String("require"))
+        parts << QStringLiteral("channel_binding='require'");
     if (!timeout)
         parts << QStringLiteral("connect_timeout=%1").arg(defaultTimeoutSeconds);
     return parts.join(QLatin1Char(';'));
+}
+
+bool PostgresUrl::plain() const
+{
+    for (const auto& [name, value] : options) {
+        if (name == QLatin1String("sslmode"))
+            return value == QLatin1String("disable");
+    }
+    return false;
 }
 
 } // namespace r08::platform::data

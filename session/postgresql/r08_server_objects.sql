@@ -5,11 +5,15 @@
 -- "$$;"), so that a client may send them one at a time.
 --
 -- Run by an administrator (a superuser, or the owner of the database with
--- CREATEROLE once orafce and pgcrypto exist) connected to the module's
--- database. Running it again changes nothing that is already there. No
--- password is written here: the role password is set afterwards with
---     SELECT vorna.definir_senha_papel('VORNA_USER', :'senha');
--- (psql, the value from a variable), as `r08 init-db postgres://...` does.
+-- CREATEROLE once orafce exists) connected to the module's database, best in
+-- one transaction (psql --single-transaction): every statement here may run
+-- inside one. Running it again changes nothing that is already there, and
+-- brings a database made by an earlier version up to date. No password is
+-- written here: the role password's SCRAM-SHA-256 verifier is set afterwards
+-- with
+--     SELECT vorna.definir_senha_papel('VORNA_USER', :'verificador');
+-- (psql, the value from a variable), as `r08 init-db postgres://...` does;
+-- the verifier has the form PostgreSQL keeps for a login's password.
 --
 -- The tables hold the plain names of the embedded database in the schema
 -- vorna, found on the database's search path; the module's queries name them
@@ -19,15 +23,14 @@
 --
 -- Rights: the role vorna_user is the only holder of the grants; a login of
 -- the module is a member of it. Every application table is under row level
--- security: a session reads rows only after vorna.set_role has checked the
--- role password in that very session (and made its staging table, which no
--- login can make itself), and only rows of the companies granted to its login
--- in usuario_empresa. Logins must hold no TEMPORARY right on the database.
+-- security: a session reads rows only after its role step (below) proved the
+-- role password in that very session, and only rows of the companies granted
+-- to its login in usuario_empresa. A login may own nothing here and hold no
+-- TEMPORARY or CREATE right (`r08 init-db` refuses one that does).
 
 SET client_min_messages = warning;
 
 CREATE EXTENSION IF NOT EXISTS orafce;
-CREATE EXTENSION IF NOT EXISTS pgcrypto;
 
 -- Roles belong to the whole cluster: another database may be making it too.
 DO $$
@@ -227,48 +230,396 @@ CREATE INDEX IF NOT EXISTS ix_motivo_desclassificacao_sigla ON vorna.motivo_desc
 CREATE INDEX IF NOT EXISTS ix_motivo_desclassificacao_codigo ON vorna.motivo_desclassificacao (codigo);
 
 ------------------------------------------------------------------------------
--- The role step: password hashes, and the session's staging table as the
--- mark that the step passed
+-- Keys the server generates, and the company that owns each row
 ------------------------------------------------------------------------------
 
--- Role password hashes (bcrypt through pgcrypto); no login reads them.
+-- Keys a writer gave move the generator past them, so that a key left out
+-- later is a new one, as in the embedded database.
+CREATE OR REPLACE FUNCTION vorna.acompanhar_chave() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_sequencia text := pg_get_serial_sequence(format('vorna.%I', TG_TABLE_NAME), TG_ARGV[0]);
+    v_maior bigint;
+    v_ultimo bigint;
+    v_chamado boolean;
+BEGIN
+    EXECUTE format('SELECT max(%I) FROM novos', TG_ARGV[0]) INTO v_maior;
+    IF v_maior IS NULL OR v_sequencia IS NULL THEN
+        RETURN NULL;
+    END IF;
+    EXECUTE format('SELECT last_value, is_called FROM %s', v_sequencia) INTO v_ultimo, v_chamado;
+    IF v_maior > v_ultimo OR (v_maior = v_ultimo AND NOT v_chamado) THEN
+        PERFORM setval(v_sequencia, v_maior);
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+-- Every single-column surrogate key is generated when a writer leaves it out,
+-- as the embedded database does; a writer may still give it. Keys given by a
+-- writer move the generator past them (below), so the two ways mix.
+DO $$
+DECLARE
+    v_chave text[];
+BEGIN
+    FOREACH v_chave SLICE 1 IN ARRAY ARRAY[
+            ['empresa', 'codigo_empresa'], ['parametros', 'codigo_empresa'],
+            ['linha_producao', 'id_linha_producao'], ['almoxarifado', 'codigo_almoxarifado'],
+            ['camara', 'id_camara'], ['endereco_almoxarifado', 'id_endereco_almoxarifado'],
+            ['pecuarista', 'id_pecuarista'], ['propriedade_rural', 'id_propriedade_rural'],
+            ['ordem_compra_gado', 'id_ordem_compra_gado'], ['destino_abate', 'id_destino_abate'],
+            ['lote_abate', 'id_lote_abate'], ['dia', 'id_dia'], ['tipificacao_gado', 'id_tipificacao_gado'],
+            ['motivo_desclassificacao', 'id_motivo_desclassificacao'],
+            ['historico_abertura_camara', 'id_historico_abertura_camara'], ['registro_abate', 'id_registro_abate'],
+            ['historico_anomalia', 'id_historico_anomalia']] LOOP
+        IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute
+                        WHERE attrelid = format('vorna.%I', v_chave[1])::regclass
+                          AND attname = v_chave[2] AND attidentity <> '') THEN
+            EXECUTE format('ALTER TABLE vorna.%I ALTER COLUMN %I ADD GENERATED BY DEFAULT AS IDENTITY',
+                           v_chave[1], v_chave[2]);
+        END IF;
+        EXECUTE format('DROP TRIGGER IF EXISTS chave_gerada ON vorna.%I', v_chave[1]);
+        EXECUTE format('CREATE TRIGGER chave_gerada AFTER INSERT ON vorna.%I REFERENCING NEW TABLE AS novos'
+                       ' FOR EACH STATEMENT EXECUTE FUNCTION vorna.acompanhar_chave(%L)', v_chave[1], v_chave[2]);
+        -- Rows already there: the next generated key comes after them.
+        EXECUTE format('SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence(%L, %L), max(%I)) FROM vorna.%I'
+                       ' HAVING max(%I) IS NOT NULL', 'vorna.' || v_chave[1], v_chave[2], v_chave[2], v_chave[1],
+                       v_chave[2]);
+    END LOOP;
+END
+$$;
+
+-- Rows whose company is their owner's: the lot's order, the record, the
+-- warehouse. The column is the server's own (the report never names it),
+-- kept by triggers whatever a writer puts in it; a row whose owner is
+-- missing has none and is seen by no login.
+ALTER TABLE vorna.lote_abate ADD COLUMN IF NOT EXISTS empresa_dona bigint;
+ALTER TABLE vorna.registro_abate_destino ADD COLUMN IF NOT EXISTS empresa_dona bigint;
+ALTER TABLE vorna.historico_anomalia ADD COLUMN IF NOT EXISTS empresa_dona bigint;
+ALTER TABLE vorna.endereco_almoxarifado ADD COLUMN IF NOT EXISTS empresa_dona bigint;
+CREATE INDEX IF NOT EXISTS ix_endereco_almoxarifado_almoxarifado ON vorna.endereco_almoxarifado (codigo_almoxarifado);
+CREATE INDEX IF NOT EXISTS ix_ordem_compra_gado_pecuarista ON vorna.ordem_compra_gado (id_pecuarista);
+CREATE INDEX IF NOT EXISTS ix_ordem_compra_gado_propriedade ON vorna.ordem_compra_gado (id_propriedade_rural);
+
+CREATE OR REPLACE FUNCTION vorna.empresa_do_lote() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    NEW.empresa_dona := (SELECT oc.codigo_empresa FROM vorna.ordem_compra_gado oc
+                          WHERE oc.id_ordem_compra_gado = NEW.id_ordem_compra_gado);
+    RETURN NEW;
+END
+$$;
+CREATE OR REPLACE FUNCTION vorna.empresa_do_registro() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    NEW.empresa_dona := (SELECT r.codigo_empresa FROM vorna.registro_abate r
+                          WHERE r.id_registro_abate = NEW.id_registro_abate);
+    RETURN NEW;
+END
+$$;
+CREATE OR REPLACE FUNCTION vorna.empresa_do_almoxarifado() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    NEW.empresa_dona := (SELECT a.codigo_empresa FROM vorna.almoxarifado a
+                          WHERE a.codigo_almoxarifado = NEW.codigo_almoxarifado);
+    RETURN NEW;
+END
+$$;
+
+-- An owner written, moved or removed: its rows follow (rows written before
+-- their owner too). Inserts and deletes by statement, so that a bulk load
+-- costs one update; an update only when the company or key changes.
+CREATE OR REPLACE FUNCTION vorna.empresa_segue_dono() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_tabela text := TG_ARGV[0];     -- the owned rows
+    v_chave text := TG_ARGV[1];      -- their column naming the owner
+    v_dono text := TG_ARGV[2];       -- the owner's key
+BEGIN
+    -- The owned rows' own trigger reads their owner again.
+    IF TG_LEVEL = 'ROW' THEN
+        EXECUTE format('UPDATE vorna.%I SET %I = %I WHERE %I IN ($1, $2)', v_tabela, v_chave, v_chave, v_chave)
+            USING (to_jsonb(OLD) ->> v_dono)::bigint, (to_jsonb(NEW) ->> v_dono)::bigint;
+        RETURN NULL;
+    END IF;
+    EXECUTE format('UPDATE vorna.%I SET %I = %I WHERE %I IN (SELECT %I FROM %s)', v_tabela, v_chave, v_chave,
+                   v_chave, v_dono, CASE TG_OP WHEN 'INSERT' THEN 'novos' ELSE 'antigos' END);
+    RETURN NULL;
+END
+$$;
+
+DO $$
+DECLARE
+    v_posse text[];
+BEGIN
+    -- owned table, trigger function, owner table, column naming the owner, owner's key
+    FOREACH v_posse SLICE 1 IN ARRAY ARRAY[
+            ['lote_abate', 'empresa_do_lote', 'ordem_compra_gado', 'id_ordem_compra_gado', 'id_ordem_compra_gado'],
+            ['registro_abate_destino', 'empresa_do_registro', 'registro_abate', 'id_registro_abate', 'id_registro_abate'],
+            ['historico_anomalia', 'empresa_do_registro', 'registro_abate', 'id_registro_abate', 'id_registro_abate'],
+            ['endereco_almoxarifado', 'empresa_do_almoxarifado', 'almoxarifado', 'codigo_almoxarifado',
+             'codigo_almoxarifado']] LOOP
+        EXECUTE format('DROP TRIGGER IF EXISTS empresa_dona ON vorna.%I', v_posse[1]);
+        EXECUTE format('CREATE TRIGGER empresa_dona BEFORE INSERT OR UPDATE ON vorna.%I'
+                       ' FOR EACH ROW EXECUTE FUNCTION vorna.%I()', v_posse[1], v_posse[2]);
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON vorna.%I', 'dono_incluido_' || v_posse[1], v_posse[3]);
+        EXECUTE format('CREATE TRIGGER %I AFTER INSERT ON vorna.%I REFERENCING NEW TABLE AS novos'
+                       ' FOR EACH STATEMENT EXECUTE FUNCTION vorna.empresa_segue_dono(%L, %L, %L)',
+                       'dono_incluido_' || v_posse[1], v_posse[3], v_posse[1], v_posse[4], v_posse[5]);
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON vorna.%I', 'dono_alterado_' || v_posse[1], v_posse[3]);
+        EXECUTE format('CREATE TRIGGER %I AFTER UPDATE OF codigo_empresa, %I ON vorna.%I FOR EACH ROW'
+                       ' WHEN (OLD.codigo_empresa IS DISTINCT FROM NEW.codigo_empresa OR OLD.%I IS DISTINCT FROM NEW.%I)'
+                       ' EXECUTE FUNCTION vorna.empresa_segue_dono(%L, %L, %L)',
+                       'dono_alterado_' || v_posse[1], v_posse[5], v_posse[3], v_posse[5], v_posse[5], v_posse[1],
+                       v_posse[4], v_posse[5]);
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON vorna.%I', 'dono_excluido_' || v_posse[1], v_posse[3]);
+        EXECUTE format('CREATE TRIGGER %I AFTER DELETE ON vorna.%I REFERENCING OLD TABLE AS antigos'
+                       ' FOR EACH STATEMENT EXECUTE FUNCTION vorna.empresa_segue_dono(%L, %L, %L)',
+                       'dono_excluido_' || v_posse[1], v_posse[3], v_posse[1], v_posse[4], v_posse[5]);
+        -- Rows written before this script knew their owner.
+        EXECUTE format('UPDATE vorna.%1$I t SET empresa_dona = o.codigo_empresa FROM vorna.%2$I o'
+                       ' WHERE o.%3$I = t.%4$I AND t.empresa_dona IS DISTINCT FROM o.codigo_empresa',
+                       v_posse[1], v_posse[3], v_posse[5], v_posse[4]);
+    END LOOP;
+END
+$$;
+
+------------------------------------------------------------------------------
+-- The role step
+--
+-- The role password never reaches the server, not even once: the server
+-- keeps a SCRAM-SHA-256 verifier of it (the form PostgreSQL keeps for login
+-- passwords), made by the client, and a session proves that it knows the
+-- password by a keyed answer to a challenge of its own:
+--   1. vorna.papel_desafio(role) gives the verifier's salt and rounds and a
+--      new random challenge, bound to this session and recorded;
+--   2. the client answers ClientKey XOR HMAC(StoredKey, login,role,challenge),
+--      ClientKey = HMAC(PBKDF2(password, salt, rounds), 'Client Key');
+--   3. vorna.papel_provar(role, answer) checks SHA-256(ClientKey) = StoredKey.
+-- What the server log may hold (the answer) is good for that one challenge
+-- only, and a challenge is answered once. A passed step is recorded for the
+-- session (its backend and a mark only it holds) in a table no login can write: that
+-- record, not anything the session owns, opens the tables.
+--
+-- Guessing: every challenge is recorded before it can be answered, and it
+-- counts as a failure until answered rightly (also when the answer's
+-- transaction is rolled back). After five failures of a login in the last
+-- hour its challenges are refused for 2, 4, 8... seconds after the last one,
+-- at most 15 minutes; a right answer clears its failures. Each failure and
+-- each refusal writes one line to the server log, without any secret.
+------------------------------------------------------------------------------
+
+-- Drop the forms of earlier versions of this script: a role step that took
+-- the password itself, and the bcrypt hash it checked against.
+DROP FUNCTION IF EXISTS vorna.set_role(text, text);
+
 CREATE TABLE IF NOT EXISTS vorna.papel (
     nome text PRIMARY KEY,
     senha_hash text NOT NULL
 );
 REVOKE ALL ON vorna.papel FROM PUBLIC;
+-- A bcrypt hash of an earlier version cannot answer a challenge: until the
+-- administrator sets the password again, the step is refused.
+DELETE FROM vorna.papel WHERE senha_hash NOT LIKE 'SCRAM-SHA-256$%';
 
--- Sets (or replaces) a role's password; for the administrator only.
-CREATE OR REPLACE FUNCTION vorna.definir_senha_papel(p_papel text, p_senha text) RETURNS void
-    LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
+CREATE TABLE IF NOT EXISTS vorna.papel_desafio (
+    numero bigint PRIMARY KEY,
+    usuario text NOT NULL,
+    papel text NOT NULL,
+    pid integer NOT NULL,
+    transacao xid8 NOT NULL,
+    desafio text NOT NULL,
+    criado timestamptz NOT NULL,
+    falhou boolean NOT NULL DEFAULT false
+);
+CREATE INDEX IF NOT EXISTS ix_papel_desafio_usuario ON vorna.papel_desafio (usuario, criado);
+REVOKE ALL ON vorna.papel_desafio FROM PUBLIC;
+-- Outside every transaction: a rolled back answer still used its number.
+CREATE SEQUENCE IF NOT EXISTS vorna.papel_desafio_numero;
+REVOKE ALL ON vorna.papel_desafio_numero FROM PUBLIC;
+
+-- The sessions that passed the step: a backend and a random mark that only
+-- that session holds (a setting of its own, never sent or logged), so that a
+-- later backend with the same process id is not taken for it.
+CREATE TABLE IF NOT EXISTS vorna.papel_sessao (
+    pid integer PRIMARY KEY,
+    marca text NOT NULL,
+    usuario text NOT NULL
+);
+REVOKE ALL ON vorna.papel_sessao FROM PUBLIC;
+
+-- HMAC-SHA-256 (RFC 2104) on the server's own sha256: nothing of an
+-- extension that a schema on the search path could stand in for.
+CREATE OR REPLACE FUNCTION vorna.hmac_sha256(p_chave bytea, p_mensagem bytea) RETURNS bytea
+    LANGUAGE plpgsql IMMUTABLE STRICT SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_chave bytea := p_chave;
+    v_interna bytea;
+    v_externa bytea;
 BEGIN
-    IF p_senha IS NULL OR p_senha !~ '^[A-Za-z0-9]{1,30}$' THEN
-        RAISE EXCEPTION 'A senha do papel deve ter de 1 a 30 letras e dígitos.';
+    IF length(v_chave) > 64 THEN
+        v_chave := sha256(v_chave);
     END IF;
-    INSERT INTO vorna.papel (nome, senha_hash) VALUES (upper(p_papel), crypt(p_senha, gen_salt('bf', 8)))
+    v_chave := v_chave || decode(repeat('00', 64 - length(v_chave)), 'hex');
+    v_interna := v_chave;
+    v_externa := v_chave;
+    FOR i IN 0..63 LOOP
+        v_interna := set_byte(v_interna, i, get_byte(v_chave, i) # 54);
+        v_externa := set_byte(v_externa, i, get_byte(v_chave, i) # 92);
+    END LOOP;
+    RETURN sha256(v_externa || sha256(v_interna || p_mensagem));
+END
+$$;
+
+CREATE OR REPLACE FUNCTION vorna.xor_bytea(p_a bytea, p_b bytea) RETURNS bytea
+    LANGUAGE plpgsql IMMUTABLE STRICT SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_resultado bytea := p_a;
+BEGIN
+    IF length(p_a) <> length(p_b) THEN
+        RETURN NULL;
+    END IF;
+    FOR i IN 0..length(p_a) - 1 LOOP
+        v_resultado := set_byte(v_resultado, i, get_byte(p_a, i) # get_byte(p_b, i));
+    END LOOP;
+    RETURN v_resultado;
+END
+$$;
+
+-- Sets (or replaces) a role's password from its verifier
+-- SCRAM-SHA-256$<rounds>:<salt>$<StoredKey>:<ServerKey> (base64), which
+-- `r08 init-db` makes on the administrator's machine. For the administrator only.
+CREATE OR REPLACE FUNCTION vorna.definir_senha_papel(p_papel text, p_verificador text) RETURNS void
+    LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    IF p_verificador IS NULL
+       OR p_verificador !~ '^SCRAM-SHA-256\$[0-9]{4,7}:[A-Za-z0-9+/]{16,88}={0,2}\$[A-Za-z0-9+/]{43}=:[A-Za-z0-9+/]{43}=$' THEN
+        RAISE EXCEPTION 'O verificador da senha do papel não tem a forma SCRAM-SHA-256 esperada.';
+    END IF;
+    INSERT INTO vorna.papel (nome, senha_hash) VALUES (upper(p_papel), p_verificador)
         ON CONFLICT (nome) DO UPDATE SET senha_hash = EXCLUDED.senha_hash;
 END
 $$;
 REVOKE ALL ON FUNCTION vorna.definir_senha_papel(text, text) FROM PUBLIC;
 
--- The connect step "SET ROLE r IDENTIFIED BY p". With the right password it
--- makes the session's staging table CLAUSULA_IN: a temporary table, seen by
--- this session only, kept across commits until the session ends, found first
--- on the search path. Logins may make no temporary table themselves (the
--- database grants TEMPORARY to no one), so the table, owned by this
--- function's owner, is the session's proof that the step passed; it goes with
--- the session, and so does the role. Answers false for a wrong role or
--- password rather than failing: a failing statement is written to the server
--- log with its text, and that text holds the password.
-CREATE OR REPLACE FUNCTION vorna.set_role(p_papel text, p_senha text) RETURNS boolean
-    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+-- Step 1: the salt and rounds of the role's verifier, a new challenge and
+-- the login's name as the answer must carry it. espera > 0: the login failed
+-- too often; no challenge until that many seconds pass.
+DROP FUNCTION IF EXISTS vorna.papel_desafio(text);
+CREATE FUNCTION vorna.papel_desafio(p_papel text)
+    RETURNS TABLE (iteracoes integer, sal text, desafio text, espera integer, login text)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
-    v_hash text;
+    v_falhas integer;
+    v_ultima timestamptz;
+    v_pendentes integer;
+    v_livre timestamptz;
+    v_verificador text;
+    v_partes text[];
+    v_numero bigint;
 BEGIN
-    SELECT senha_hash INTO v_hash FROM vorna.papel WHERE nome = upper(p_papel);
-    IF v_hash IS NULL OR p_senha IS NULL OR crypt(p_senha, v_hash) <> v_hash THEN
+    DELETE FROM vorna.papel_desafio d WHERE d.criado < clock_timestamp() - interval '1 day';
+    -- Failures: wrong answers, and challenges not answered rightly within 10 s.
+    SELECT count(*) FILTER (WHERE d.falhou OR d.criado < clock_timestamp() - interval '10 seconds'),
+           max(d.criado),
+           count(*) FILTER (WHERE NOT d.falhou AND d.criado >= clock_timestamp() - interval '10 seconds')
+      INTO v_falhas, v_ultima, v_pendentes
+      FROM vorna.papel_desafio d
+     WHERE d.usuario = session_user AND d.criado > clock_timestamp() - interval '1 hour';
+    IF v_falhas >= 5 THEN
+        v_livre := v_ultima + least(interval '15 minutes', interval '1 second' * power(2, least(v_falhas - 4, 20)));
+    END IF;
+    -- Many challenges open at once are guesses, not desktops starting.
+    IF v_pendentes >= 20 THEN
+        v_livre := greatest(v_livre, clock_timestamp() + interval '10 seconds');
+    END IF;
+    IF v_livre > clock_timestamp() THEN
+        RAISE LOG 'R08: etapa do papel % recusada para o login %: % falhas recentes, espera até %',
+            upper(p_papel), session_user, v_falhas, v_livre;
+        RETURN QUERY SELECT NULL::integer, NULL::text, NULL::text,
+                            ceil(extract(epoch FROM v_livre - clock_timestamp()))::integer, session_user::text;
+        RETURN;
+    END IF;
+
+    SELECT p.senha_hash INTO v_verificador FROM vorna.papel p WHERE p.nome = upper(p_papel);
+    v_partes := regexp_match(coalesce(v_verificador, ''), '^SCRAM-SHA-256\$([0-9]+):([^$]+)\$');
+    v_numero := nextval('vorna.papel_desafio_numero');
+    INSERT INTO vorna.papel_desafio AS d (numero, usuario, papel, pid, transacao, desafio, criado)
+    VALUES (v_numero, session_user, upper(p_papel), pg_backend_pid(), pg_current_xact_id(),
+            encode(decode(replace(gen_random_uuid()::text || gen_random_uuid()::text, '-', ''), 'hex'), 'base64'),
+            clock_timestamp())
+    RETURNING d.desafio INTO desafio;
+    -- An unknown role gets a salt all the same: the answer fails like a wrong one.
+    iteracoes := coalesce(v_partes[1]::integer, 4096);
+    sal := coalesce(v_partes[2], encode(vorna.hmac_sha256(convert_to(upper(p_papel), 'UTF8'),
+                                                          convert_to(current_database(), 'UTF8')), 'base64'));
+    espera := 0;
+    login := session_user;
+    RETURN NEXT;
+END
+$$;
+REVOKE ALL ON FUNCTION vorna.papel_desafio(text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION vorna.papel_desafio(text) TO vorna_user;
+
+-- Step 2: the answer to this session's last challenge. True when it proves
+-- the password: the session's tables open and its staging table is made.
+CREATE OR REPLACE FUNCTION vorna.papel_provar(p_papel text, p_resposta text) RETURNS boolean
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_numero bigint;
+    v_desafio vorna.papel_desafio%ROWTYPE;
+    v_partes text[];
+    v_chave_armazenada bytea;
+    v_resposta bytea;
+    v_chave_cliente bytea;
+    v_marca text;
+BEGIN
+    BEGIN
+        v_numero := currval('vorna.papel_desafio_numero');
+    EXCEPTION WHEN object_not_in_prerequisite_state THEN
+        RETURN false; -- no challenge in this session
+    END;
+    -- Spent now, whatever happens to this transaction.
+    PERFORM nextval('vorna.papel_desafio_numero');
+    SELECT * INTO v_desafio FROM vorna.papel_desafio d
+     WHERE d.numero = v_numero AND d.pid = pg_backend_pid()
+       AND d.usuario = session_user AND d.papel = upper(p_papel) AND NOT d.falhou;
+    -- The challenge must stand in the database before it is answered: a
+    -- transaction that asks and answers could take its failure back.
+    IF NOT FOUND OR v_desafio.transacao = pg_current_xact_id() THEN
+        RAISE LOG 'R08: etapa do papel % sem desafio válido para o login %', upper(p_papel), session_user;
         RETURN false;
     END IF;
+
+    v_partes := regexp_match((SELECT p.senha_hash FROM vorna.papel p WHERE p.nome = v_desafio.papel),
+                             '^SCRAM-SHA-256\$[0-9]+:[^$]+\$([^:]+):');
+    BEGIN
+        v_chave_armazenada := decode(v_partes[1], 'base64');
+        v_resposta := decode(p_resposta, 'base64');
+    EXCEPTION WHEN OTHERS THEN
+        v_resposta := NULL;
+    END;
+    IF v_chave_armazenada IS NOT NULL AND v_resposta IS NOT NULL THEN
+        v_chave_cliente := vorna.xor_bytea(v_resposta, vorna.hmac_sha256(v_chave_armazenada,
+            convert_to(session_user || ',' || v_desafio.papel || ',' || v_desafio.desafio, 'UTF8')));
+    END IF;
+    IF v_chave_cliente IS NULL OR sha256(v_chave_cliente) <> v_chave_armazenada THEN
+        UPDATE vorna.papel_desafio SET falhou = true WHERE numero = v_numero;
+        RAISE LOG 'R08: etapa do papel % falhou para o login % (resposta errada)', v_desafio.papel, session_user;
+        RETURN false;
+    END IF;
+
+    -- Right: the login's failures are forgotten, but challenges of other
+    -- sessions still on their way.
+    DELETE FROM vorna.papel_desafio d
+     WHERE d.usuario = session_user AND (d.numero = v_numero OR d.falhou OR d.criado < clock_timestamp() - interval '10 seconds');
+    v_marca := gen_random_uuid()::text || gen_random_uuid()::text;
+    INSERT INTO vorna.papel_sessao (pid, marca, usuario) VALUES (pg_backend_pid(), v_marca, session_user)
+        ON CONFLICT (pid) DO UPDATE SET marca = EXCLUDED.marca, usuario = EXCLUDED.usuario;
+    PERFORM set_config('vorna.papel_marca', v_marca, false);
+    -- The session's staging table: temporary, seen by this session only,
+    -- kept across commits until the session ends, found first on the search
+    -- path. Logins may make no temporary table themselves.
     CREATE TEMPORARY TABLE IF NOT EXISTS clausula_in (
         chave bigint,
         numero numeric,
@@ -280,14 +631,16 @@ BEGIN
     RETURN true;
 END
 $$;
-REVOKE ALL ON FUNCTION vorna.set_role(text, text) FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION vorna.set_role(text, text) TO vorna_user;
+REVOKE ALL ON FUNCTION vorna.papel_provar(text, text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION vorna.papel_provar(text, text) TO vorna_user;
 
 -- True once this session passed the role step; otherwise the read fails.
 CREATE OR REPLACE FUNCTION vorna.papel_ativo() RETURNS boolean
-    LANGUAGE plpgsql STABLE AS $$
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-    IF pg_catalog.to_regclass('pg_temp.clausula_in') IS NOT NULL THEN
+    IF EXISTS (SELECT 1 FROM vorna.papel_sessao s
+                WHERE s.pid = pg_backend_pid() AND s.usuario = session_user
+                  AND s.marca = current_setting('vorna.papel_marca', true)) THEN
         RETURN true;
     END IF;
     RAISE EXCEPTION 'ORA-01031: privilégios insuficientes (a função VORNA_USER não foi habilitada nesta sessão)'
@@ -297,38 +650,65 @@ $$;
 REVOKE ALL ON FUNCTION vorna.papel_ativo() FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION vorna.papel_ativo() TO vorna_user;
 
+-- The companies the connected login may work for, once its role step passed.
+CREATE OR REPLACE FUNCTION vorna.empresas_permitidas() RETURNS bigint[]
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    PERFORM vorna.papel_ativo();
+    RETURN coalesce((SELECT array_agg(u.codigo_empresa) FROM vorna.usuario_empresa u
+                      WHERE u.usuario = session_user), '{}');
+END
+$$;
+REVOKE ALL ON FUNCTION vorna.empresas_permitidas() FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION vorna.empresas_permitidas() TO vorna_user;
+
 ------------------------------------------------------------------------------
 -- Grants and row level security
+--
+-- A login reads a row only after its role step, and only rows of companies
+-- granted to it: by the row's own company, by its owner's (empresa_dona),
+-- or, for chambers, their opening records, ranchers and farms, by an address
+-- or an order of such a company. Shared by every company, as code lists:
+-- destinations, days, typifications, disqualification reasons and control
+-- points. Each policy reads the login's companies once per statement (an
+-- init plan), never as a join the planner must weigh.
 ------------------------------------------------------------------------------
 
 DO $$
 DECLARE
-    v_tabela text;
+    v_politica text[];
+    v_empresas constant text := '= ANY ((SELECT vorna.empresas_permitidas())::bigint[])';
 BEGIN
-    FOREACH v_tabela IN ARRAY ARRAY['empresa', 'parametros', 'linha_producao', 'almoxarifado', 'camara',
-                                    'endereco_almoxarifado', 'pecuarista', 'propriedade_rural',
-                                    'ordem_compra_gado', 'destino_abate', 'lote_abate', 'dia',
-                                    'tipificacao_gado', 'motivo_desclassificacao', 'historico_abertura_camara',
-                                    'registro_abate', 'registro_abate_destino', 'ponto_controle',
-                                    'historico_anomalia', 'usuario_empresa'] LOOP
-        EXECUTE format('REVOKE ALL ON vorna.%I FROM PUBLIC', v_tabela);
-        EXECUTE format('GRANT SELECT ON vorna.%I TO vorna_user', v_tabela);
-        EXECUTE format('ALTER TABLE vorna.%I ENABLE ROW LEVEL SECURITY', v_tabela);
-        EXECUTE format('DROP POLICY IF EXISTS papel_habilitado ON vorna.%I', v_tabela);
-        IF v_tabela = 'usuario_empresa' THEN
-            EXECUTE 'CREATE POLICY papel_habilitado ON vorna.usuario_empresa FOR SELECT TO vorna_user'
-                    ' USING ((SELECT vorna.papel_ativo()) AND usuario = session_user)';
-        ELSIF v_tabela IN ('empresa', 'parametros', 'linha_producao', 'almoxarifado', 'ordem_compra_gado',
-                           'registro_abate') THEN
-            -- Rows of a company the login may not work for stay out of sight.
-            EXECUTE format('CREATE POLICY papel_habilitado ON vorna.%I FOR SELECT TO vorna_user'
-                           ' USING ((SELECT vorna.papel_ativo()) AND codigo_empresa IN'
-                           ' (SELECT u.codigo_empresa FROM vorna.usuario_empresa u WHERE u.usuario = session_user))',
-                           v_tabela);
-        ELSE
-            EXECUTE format('CREATE POLICY papel_habilitado ON vorna.%I FOR SELECT TO vorna_user'
-                           ' USING ((SELECT vorna.papel_ativo()))', v_tabela);
-        END IF;
+    FOREACH v_politica SLICE 1 IN ARRAY ARRAY[
+            ['empresa', 'codigo_empresa ' || v_empresas],
+            ['parametros', 'codigo_empresa ' || v_empresas],
+            ['linha_producao', 'codigo_empresa ' || v_empresas],
+            ['almoxarifado', 'codigo_empresa ' || v_empresas],
+            ['ordem_compra_gado', 'codigo_empresa ' || v_empresas],
+            ['registro_abate', 'codigo_empresa ' || v_empresas],
+            ['lote_abate', 'empresa_dona ' || v_empresas],
+            ['registro_abate_destino', 'empresa_dona ' || v_empresas],
+            ['historico_anomalia', 'empresa_dona ' || v_empresas],
+            ['endereco_almoxarifado', 'empresa_dona ' || v_empresas],
+            ['camara', '(SELECT vorna.papel_ativo()) AND EXISTS (SELECT 1 FROM vorna.endereco_almoxarifado e WHERE e.id_camara = camara.id_camara)'],
+            ['historico_abertura_camara', '(SELECT vorna.papel_ativo()) AND EXISTS (SELECT 1 FROM'
+                ' vorna.endereco_almoxarifado e WHERE e.id_camara = historico_abertura_camara.id_camara)'],
+            ['pecuarista', '(SELECT vorna.papel_ativo()) AND EXISTS (SELECT 1 FROM vorna.ordem_compra_gado oc'
+                ' WHERE oc.id_pecuarista = pecuarista.id_pecuarista)'],
+            ['propriedade_rural', '(SELECT vorna.papel_ativo()) AND EXISTS (SELECT 1 FROM vorna.ordem_compra_gado oc'
+                ' WHERE oc.id_propriedade_rural = propriedade_rural.id_propriedade_rural)'],
+            ['usuario_empresa', '(SELECT vorna.papel_ativo()) AND usuario = session_user'],
+            ['destino_abate', '(SELECT vorna.papel_ativo())'],
+            ['dia', '(SELECT vorna.papel_ativo())'],
+            ['tipificacao_gado', '(SELECT vorna.papel_ativo())'],
+            ['motivo_desclassificacao', '(SELECT vorna.papel_ativo())'],
+            ['ponto_controle', '(SELECT vorna.papel_ativo())']] LOOP
+        EXECUTE format('REVOKE ALL ON vorna.%I FROM PUBLIC', v_politica[1]);
+        EXECUTE format('GRANT SELECT ON vorna.%I TO vorna_user', v_politica[1]);
+        EXECUTE format('ALTER TABLE vorna.%I ENABLE ROW LEVEL SECURITY', v_politica[1]);
+        EXECUTE format('DROP POLICY IF EXISTS papel_habilitado ON vorna.%I', v_politica[1]);
+        EXECUTE format('CREATE POLICY papel_habilitado ON vorna.%I FOR SELECT TO vorna_user USING (%s)',
+                       v_politica[1], v_politica[2]);
     END LOOP;
 END
 $$;
@@ -435,8 +815,7 @@ CREATE OR REPLACE FUNCTION vorna.pkg_destino_abate_concatena_destino_camara_conj
      WHERE (SELECT vorna.papel_ativo())
        AND rd.id_registro_abate = p_id_registro_abate
        AND rd.banda = p_banda
-       AND d.sigla IS NOT NULL
-       AND EXISTS (SELECT 1 FROM vorna.registro_abate r WHERE r.id_registro_abate = p_id_registro_abate);
+       AND d.sigla IS NOT NULL;
 $$;
 
 CREATE OR REPLACE FUNCTION vorna.pkg_historico_anomalia_concatena_anomalias_ponto_ctrl_conjunto(
@@ -452,9 +831,7 @@ CREATE OR REPLACE FUNCTION vorna.pkg_historico_anomalia_concatena_anomalias_pont
                AND h.id_registro_abate = p_id_registro_abate
                AND h.ponto_controle = p_ponto_controle
                AND h.banda = p_banda
-               AND m.codigo IS NOT NULL
-               AND EXISTS (SELECT 1 FROM vorna.registro_abate r
-                            WHERE r.id_registro_abate = p_id_registro_abate)) c;
+               AND m.codigo IS NOT NULL) c;
 $$;
 
 -- The same two lists by name, for other callers: the row form's one value.

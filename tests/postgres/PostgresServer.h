@@ -30,6 +30,8 @@ QString clusterStateDir();
 struct TestCluster {
     int port = 0;
     QString adminPassword;
+    QString folder; // the server's own: its log is server.log there
+    QString ca;     // the certificate the server proves itself with
 
     // Throws when the fixture that starts the cluster has not run.
     static const TestCluster& get()
@@ -44,6 +46,10 @@ struct TestCluster {
                     c.port = line.mid(12).toInt();
                 else if (line.startsWith("R08_PG_ADMIN_PASSWORD="))
                     c.adminPassword = QString::fromUtf8(line.mid(22));
+                else if (line.startsWith("R08_PG_FOLDER="))
+                    c.folder = QString::fromUtf8(line.mid(14));
+                else if (line.startsWith("R08_PG_CA="))
+                    c.ca = QString::fromUtf8(line.mid(10));
             }
             return c;
         }();
@@ -60,7 +66,8 @@ struct TestCluster {
 // An administrator's connection to one database of the cluster.
 class AdminSession {
 public:
-    explicit AdminSession(const QString& database)
+    explicit AdminSession(const QString& database, const QString& user = QStringLiteral("postgres"),
+                          const QString& password = QString())
         : m_name(QStringLiteral("test.admin.%1").arg(++counter()))
     {
         const TestCluster& c = TestCluster::get();
@@ -68,8 +75,9 @@ public:
         db.setHostName(QStringLiteral("127.0.0.1"));
         db.setPort(c.port);
         db.setDatabaseName(database);
-        db.setUserName(QStringLiteral("postgres"));
-        db.setPassword(c.adminPassword);
+        db.setUserName(user);
+        db.setPassword(user == QLatin1String("postgres") ? c.adminPassword : password);
+        db.setConnectOptions(QStringLiteral("sslmode=require"));
         if (!db.open())
             throw Error(db.lastError().text());
     }
@@ -80,6 +88,8 @@ public:
     }
     AdminSession(const AdminSession&) = delete;
     AdminSession& operator=(const AdminSession&) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
 
     void exec(const QString& sql) const
     {

@@ -171,13 +171,14 @@ TEST(PostgresDialect, RewritesOnlyWhatOrafceLacks)
          "SELECT DATE_TRUNC('second', LOCALTIMESTAMP) AS \"Data\", TRIM(SESSION_USER) U FROM DUAL"},
         {"SELECT LISTAGG(TO_CHAR(CI.NUMERO), ',') WITHIN GROUP (ORDER BY CI.NUMERO) FROM VORNA.CLAUSULA_IN CI",
          "SELECT LISTAGG(TO_CHAR(CI.NUMERO), ',' ORDER BY CI.NUMERO) FROM CLAUSULA_IN CI"},
-        {"SET ROLE VORNA_USER IDENTIFIED BY \"ABC123\"", "SELECT VORNA.SET_ROLE('VORNA_USER', 'ABC123')"},
         // Literals, quoted names and comments stay as written.
         {"SELECT 'VORNA.X SYSDATE' \"USER\" -- DELETE VORNA.T\nFROM DUAL",
          "SELECT 'VORNA.X SYSDATE' \"USER\" -- DELETE VORNA.T\nFROM DUAL"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dialect.translate(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.postgres)) << c.oracle;
+    // The password would be in the statement's text, and so in the server's log.
+    EXPECT_THROW(dialect.translate(QStringLiteral("SET ROLE VORNA_USER IDENTIFIED BY \"ABC123\"")), Error);
 }
 
 TEST(PostgresDialect, TellsALostSessionFromABusyOneBySqlState)
@@ -478,8 +479,11 @@ TEST_F(OnTheServer, RolesAndCompanyRightsAreTheServersOwn)
         EXPECT_FALSE(asRole.exec("SELECT count(*) FROM vorna.camara"));
         QSqlQuery reset(raw);
         ASSERT_TRUE(reset.exec("RESET ROLE"));
+        // The role step without the password: a challenge, and any answer is wrong.
+        QSqlQuery challenge(raw);
+        ASSERT_TRUE(challenge.exec("SELECT desafio FROM vorna.papel_desafio('VORNA_USER')") && challenge.next());
         QSqlQuery wrong(raw);
-        ASSERT_TRUE(wrong.exec("SELECT vorna.set_role('VORNA_USER', 'ERRADA1')") && wrong.next());
+        ASSERT_TRUE(wrong.exec("SELECT vorna.papel_provar('VORNA_USER', 'RVJSQURBMQ==')") && wrong.next());
         EXPECT_FALSE(wrong.value(0).toBool());
         QSqlQuery still(raw);
         EXPECT_FALSE(still.exec("SELECT count(*) FROM vorna.dia")) << "a wrong password enables nothing";

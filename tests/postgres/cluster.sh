@@ -6,6 +6,10 @@
 #   cluster.sh stop STATE_DIR    stops it and removes its folder
 #   cluster.sh halt STATE_DIR    stops the server only, as a restart would
 #   cluster.sh resume STATE_DIR  starts it again on its port
+# The server speaks TLS with a certificate made here for 127.0.0.1 and
+# localhost (STATE_DIR/env names it, for sslrootcert), as the module asks for
+# by default. The login R08_CLARO (made by the tests that need it) is asked
+# for its password in clear, over TLS: a server the module must not give it to.
 # Run as root, the server runs as the system user postgres. Only a cluster
 # this script made (named in STATE_DIR) is ever stopped or removed. A watcher
 # stops it when the process that started the script (ctest) goes away, so an
@@ -22,7 +26,7 @@ as_server() {
 # Starts the server of the cluster in $folder on $port.
 start_server() {
   as_server "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
-    -o "-p $port -k $folder -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=60" \
+    -o "-p $port -k $folder -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=60 -c ssl=on -c ssl_cert_file=$folder/server.crt -c ssl_key_file=$folder/server.key" \
     start >/dev/null
 }
 
@@ -57,6 +61,16 @@ start)
     --auth-local=trust -E UTF8 --locale=C.UTF-8 --no-sync >"$folder/initdb.log" 2>&1 \
     || { cat "$folder/initdb.log" >&2; exit 1; }
   rm -f "$folder/pwfile"
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 3 -subj /CN=localhost \
+    -addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout "$folder/server.key" -out "$folder/server.crt" \
+    2>"$folder/openssl.log" || { cat "$folder/openssl.log" >&2; exit 1; }
+  chmod 600 "$folder/server.key"
+  chmod 644 "$folder/server.crt"
+  [ "$(id -u)" -ne 0 ] || chown postgres "$folder/server.key" "$folder/server.crt"
+  hba="$folder/data/pg_hba.conf"
+  { echo 'hostssl all "R08_CLARO" 127.0.0.1/32 password'; cat "$hba"; } > "$hba.new"
+  mv "$hba.new" "$hba"
+  [ "$(id -u)" -ne 0 ] || chown postgres "$hba"
   started=
   for attempt in 1 2 3 4 5 6 7 8; do
     port=$(( 20000 + RANDOM % 30000 ))
@@ -72,7 +86,8 @@ start)
     stop_cluster
     exit 1
   fi
-  printf 'R08_PG_PORT=%s\nR08_PG_ADMIN_PASSWORD=%s\nR08_PG_FOLDER=%s\n' "$port" "$password" "$folder" > "$state/env"
+  printf 'R08_PG_PORT=%s\nR08_PG_ADMIN_PASSWORD=%s\nR08_PG_FOLDER=%s\nR08_PG_CA=%s\n' "$port" "$password" "$folder" \
+    "$folder/server.crt" > "$state/env"
   # The watcher: when the starter is gone and the cluster still stands, stop it.
   starter=$PPID
   setsid bash -c '
