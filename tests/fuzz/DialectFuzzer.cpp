@@ -44,7 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const PostgresDialect postgres(
         {QStringLiteral("VORNA"), QStringLiteral("VORNA_PEC"), QStringLiteral("VORNA_MAT"), QStringLiteral("VORNA_PCP"),
          QStringLiteral("VORNA_FIS")});
-    const QString forPostgres = postgres.translate(sql);
+    QString forPostgres;
+    try {
+        forPostgres = postgres.translate(sql);
+    } catch (const r08::Error&) {
+        return 0; // refused loudly (a role step that would carry its password)
+    }
     R08_FUZZ_CHECK(placeholders(forPostgres) == placeholders(sql), sql + QStringLiteral("\n=>\n") + forPostgres);
     return 0;
 }
