@@ -6,6 +6,7 @@
 #include "bench/Timed.h"
 #include "platform/server/DemoDatabase.h"
 #include "platform/server/EmbeddedServer.h"
+#include "session/Deployment.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_DataSets.h"
 #include "session/U_Global_Library.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     platform::server::install();
+    session::install();
     int animals = 5500; // the day's animals over all lines; the busiest line gets about 3,000
     QString database; // an existing demo database instead of a new one, with --line and --date
     qint64 line = 0;

@@ -10,6 +10,7 @@
 #include "search/C_PesquisaGlobal7.h"
 #include "search/C_PesquisaGlobal7Report.h"
 #include "session/RolePassword.h"
+#include "session/Deployment.h"
 #include "session/U_Global_Library.h"
 #include "session/U_Global_Routines.h"
 
@@ -64,6 +65,7 @@ void ensureStarted()
     ensureApplication();
     forms::usePortuguese();
     platform::server::install();
+    session::install();
     session::Global_Library = new session::TGlobal_Library();
     search::F_PesquisaGlobal7 = new search::TF_PesquisaGlobal7();
     search::F_PesquisaGlobal7Report = new search::TF_PesquisaGlobal7Report();

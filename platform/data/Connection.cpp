@@ -3,19 +3,10 @@
 #include "platform/Error.h"
 #include "platform/ScopeGuard.h"
 #include "platform/data/Connection_p.h"
-#include "platform/data/SqliteFunctions_p.h"
-#include "platform/data/EmbeddedDatabase.h"
-#include "platform/data/PostgresDialect.h"
-#include "platform/data/PostgresUrl.h"
 #include "platform/data/StatementFaults.h"
 
 #include <QAtomicInteger>
-#include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlQuery>
-#include <QUrl>
-
-#include <sqlite3.h>
 
 #include <utility>
 
@@ -23,22 +14,10 @@ namespace r08::platform::data {
 
 namespace {
 
-const QLatin1String kEmbeddedPrefix("sqlite:");
-
 QAtomicInteger<quint64> sessionCounter;
 QAtomicInteger<int> connectionCounter;
 
 } // namespace
-
-bool Connection::Private::embedded() const
-{
-    return database.startsWith(kEmbeddedPrefix, Qt::CaseInsensitive);
-}
-
-bool Connection::Private::postgres() const
-{
-    return PostgresUrl::matches(database);
-}
 
 Failure Connection::Private::classify(const QSqlError& error) const
 {
@@ -47,7 +26,7 @@ Failure Connection::Private::classify(const QSqlError& error) const
         return Failure::Lost;
     // The error type says little: Qt's SQLite driver reports any failing step,
     // a busy database included, as a connection error.
-    return dialect->classify(error);
+    return backend->dialect().classify(error);
 }
 
 std::optional<QSqlError> Connection::Private::runOwnStatement(const QString& sql)
@@ -86,7 +65,7 @@ QString Connection::Private::errorText(const QSqlError& error) const
 Connection::Connection() : d(std::make_unique<Private>())
 {
     d->connectionName = QStringLiteral("r08.data.%1").arg(++connectionCounter);
-    d->dialect = std::make_unique<OracleDialect>();
+    d->backend = makeBackend(QString());
 }
 
 Connection::~Connection()
@@ -99,14 +78,7 @@ Connection::~Connection()
 void Connection::setDatabase(const QString& database)
 {
     d->database = database.trimmed();
-    if (d->embedded())
-        d->dialect = std::make_unique<SqliteDialect>();
-    else if (d->postgres())
-        d->dialect = std::make_unique<PostgresDialect>(
-            QStringList{QStringLiteral("VORNA"), QStringLiteral("VORNA_PEC"), QStringLiteral("VORNA_PCP"),
-                        QStringLiteral("VORNA_MAT"), QStringLiteral("VORNA_FIS")});
-    else
-        d->dialect = std::make_unique<OracleDialect>();
+    d->backend = makeBackend(d->database);
 }
 
 QString Connection::database() const { return d->database; }
@@ -151,8 +123,9 @@ bool Connection::hasExtraParam(const QString& name) const
 void Connection::setAfterConnect(std::function<void(Connection&)> steps) { d->afterConnect = std::move(steps); }
 
 bool Connection::isOpen() const { return d->open; }
-bool Connection::isEmbedded() const { return d->embedded(); }
-const Dialect& Connection::dialect() const { return *d->dialect; }
+bool Connection::isEmbedded() const { return d->backend->inProcess(); }
+const Dialect& Connection::dialect() const { return d->backend->dialect(); }
+const Backend& Connection::backend() const { return *d->backend; }
 const TypeMapping& Connection::typeMapping() const { return d->typeMapping; }
 quint64 Connection::sessionId() const { return d->sessionId; }
 bool Connection::inReadSnapshot() const { return d->inSnapshot; }
@@ -163,88 +136,20 @@ const QString Connection::kSessionLostInSnapshot =
                    "foi descartado.");
 QString Connection::connectionName() const { return d->connectionName; }
 
-namespace {
-
-QSqlDatabase databaseFor(const QString& name, const QString& driver)
-{
-    if (QSqlDatabase::contains(name)) {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.driverName() == driver)
-            return db;
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
-    return QSqlDatabase::addDatabase(driver, name);
-}
-
-} // namespace
-
 void Connection::open()
 {
     if (d->open)
         return;
     if (d->database.isEmpty())
         throw Error(QStringLiteral("Banco de dados não informado."));
-
-    if (d->embedded()) {
-        const QString path = d->database.mid(kEmbeddedPrefix.size()).trimmed();
-        const QFileInfo info(path);
-        if (path.isEmpty() || !info.exists())
-            throw Error(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
-        if (!info.isFile())
-            throw Error(QStringLiteral("O caminho não é um arquivo de banco de dados: %1").arg(path));
-
-        QSqlDatabase db = databaseFor(d->connectionName, QStringLiteral("QSQLITE"));
-        // Read only: the module writes nothing but its connection-private
-        // (temporary) staging table, and a file opened so is never created.
-        const QString uri = QStringLiteral("file:")
-            + QString::fromLatin1(QUrl::toPercentEncoding(info.absoluteFilePath(), "/"))
-            + QStringLiteral("?mode=ro");
-        db.setDatabaseName(uri);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open())
-            throw Error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
-                            .arg(path, d->errorText(db.lastError())));
-
-        const QVariant handle = db.driver()->handle();
-        sqlite3* sdb = (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            ? *static_cast<sqlite3* const*>(handle.data())
-            : nullptr;
-        try {
-            if (!sdb)
-                throw Error(QStringLiteral("Não foi possível abrir o banco de dados %1.").arg(path));
-            // SQLite reads the file lazily: look at it now so a file that is not a
-            // database fails here with a clear message.
-            const int rc = sqlite3_exec(sdb, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-            if (rc == SQLITE_NOTADB)
-                throw Error(QStringLiteral("O arquivo não é um banco de dados: %1").arg(path));
-            if (rc != SQLITE_OK)
-                throw Error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
-                                .arg(path, d->message(QString::fromUtf8(sqlite3_errmsg(sdb)))));
-            embeddedDatabaseServer().attach(sdb, d->userName, d->password);
-            detail::registerDialectFunctions(sdb);
-        } catch (const Error& e) {
-            db.close();
-            throw Error(d->message(e.message()));
-        }
-    } else if (d->postgres()) {
-        d->openPostgres();
-    } else {
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI")))
-            throw Error(QStringLiteral("Driver do Oracle (QOCI) não está instalado nesta máquina: não é possível "
-                                       "conectar ao servidor \"%1\".")
-                            .arg(d->database));
-        QSqlDatabase db = databaseFor(d->connectionName, QStringLiteral("QOCI"));
-        db.setDatabaseName(d->database);
-        db.setUserName(d->userName);
-        db.setPassword(d->password);
-        db.setConnectOptions(QStringLiteral("OCI_ATTR_PREFETCH_ROWS=%1").arg(fetchSize()));
-        const bool ok = db.open();
-        db.setPassword(QString()); // keep it only where we need it
-        if (!ok)
-            throw Error(QStringLiteral("Não foi possível conectar ao servidor \"%1\": %2")
-                            .arg(d->database, d->errorText(db.lastError())));
-    }
+    Backend::Session session;
+    session.connectionName = d->connectionName;
+    session.database = d->database;
+    session.userName = d->userName;
+    session.password = d->password;
+    session.fetchSize = fetchSize();
+    session.shown = [this](const QString& text) { return d->message(text); };
+    d->backend->open(session);
 
     d->open = true;
     d->sessionId = ++sessionCounter;
@@ -263,37 +168,9 @@ void Connection::open()
 
 QByteArray Connection::changeMark() const
 {
-    if (d->open && d->postgres())
-        return d->postgresChangeMark();
-    if (!d->open || !d->embedded())
+    if (!d->open)
         return {};
-    const QSqlDatabase db = d->db();
-    if (!db.isValid() || !db.isOpen())
-        return {};
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return {};
-    sqlite3* sdb = *static_cast<sqlite3* const*>(handle.data());
-    // data_version moves when another connection commits; the file's data
-    // version, brought up to date by that read, also when this one does. The
-    // connection-private tables are not the database's data: what a statement
-    // reads of them is for the statement to tell.
-    sqlite3_stmt* stmt = nullptr;
-    qint64 dataVersion = -1;
-    if (sqlite3_prepare_v2(sdb, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
-        dataVersion = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
-    if (dataVersion < 0)
-        return {};
-    // Its own uncommitted writes get a version only when they commit.
-    if (sqlite3_txn_state(sdb, "main") == SQLITE_TXN_WRITE)
-        return {};
-    unsigned fileVersion = 0;
-    if (sqlite3_file_control(sdb, "main", SQLITE_FCNTL_DATA_VERSION, &fileVersion) != SQLITE_OK)
-        return {};
-    return QByteArray::number(d->sessionId) + ':' + QByteArray::number(dataVersion) + ':'
-        + QByteArray::number(fileVersion);
+    return d->backend->changeMark(d->db(), {d->sessionId, d->snapshotSerial, d->inSnapshot && !d->snapshotLost});
 }
 
 void Connection::close()
@@ -338,7 +215,7 @@ void Connection::beginReadSnapshot()
         } else if (QSqlDatabase db = d->db(); !db.transaction()) {
             failure = db.lastError();
         } else {
-            for (const QString& sql : d->dialect->readSnapshotStatements()) {
+            for (const QString& sql : d->backend->dialect().readSnapshotStatements()) {
                 failure = d->runOwnStatement(sql);
                 if (failure) {
                     d->db().rollback();

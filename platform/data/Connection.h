@@ -9,6 +9,8 @@
 
 namespace r08::platform::data {
 
+class Backend;
+
 // The database connection. A database of the form "sqlite:<path>" opens the
 // embedded server's file (which must exist) for reading: the module writes
 // only its connection-private staging table. Any other value is an Oracle net
@@ -57,6 +59,7 @@ public:
 
     bool isEmbedded() const;             // the database is "sqlite:..."
     const Dialect& dialect() const;      // of the database set, open or not
+    const Backend& backend() const;      // the kind of database set, open or not
     const TypeMapping& typeMapping() const;
     // Rows per round trip: given to Oracle as OCI_ATTR_PREFETCH_ROWS at opening;
     // the embedded server reads in process and has no such setting.

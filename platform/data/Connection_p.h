@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/Backend.h"
 #include "platform/data/Connection.h"
 
 #include <QList>
@@ -17,7 +18,7 @@ struct Connection::Private {
     QString password;
     QList<QPair<QString, QString>> extraParams;
     std::function<void(Connection&)> afterConnect;
-    std::unique_ptr<Dialect> dialect;
+    std::unique_ptr<Backend> backend;
     TypeMapping typeMapping = TypeMapping::standard();
     QString connectionName;
     bool open = false;
@@ -31,15 +32,6 @@ struct Connection::Private {
     quint64 statementsRun = 0; // statements sent, but for the reads of the change mark and staged lists
 
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
-    bool embedded() const;
-    bool postgres() const; // a postgres:// SERVER NAME
-    // Opens the PostgreSQL session and checks that the database holds the
-    // module's objects; throws r08::Error saying what to fix.
-    void openPostgres();
-    // Inside a read snapshot nothing another session commits is seen, so the
-    // mark is the snapshot and this transaction's own writes to the
-    // database's tables (the staging table is not one); outside one, empty.
-    QByteArray postgresChangeMark() const;
     // What a failed statement means; a closed handle is a lost connection
     // whatever the error says.
     Failure classify(const QSqlError& error) const;

@@ -14,15 +14,12 @@ using detail::SqlToken;
 
 namespace {
 
-// Routines the report calls for every row, which the server also offers as a
-// row source (NAME_CONJUNTO): a subquery over it costs an index lookup a row
-// where a routine call costs a statement of its own.
-const QStringList kRowSourceRoutines{QStringLiteral("PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA"),
-                                     QStringLiteral("PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL")};
-
 class PostgresRewriter : private detail::SqlTokens {
 public:
-    PostgresRewriter(const QString& sql, const QStringList& schemas) : SqlTokens(sql), m_schemas(schemas) {}
+    PostgresRewriter(const QString& sql, const PostgresDialect::Names& names)
+        : SqlTokens(sql), m_schemas(names.schemas), m_names(names)
+    {
+    }
 
     QString run()
     {
@@ -95,14 +92,17 @@ private:
             // Package routine: one flat name in the routines' schema.
             const QString flat = word(chain.at(1)) + QLatin1Char('_') + word(chain.at(2));
             const int close = call ? closingParen(nextSig(chain.last() + 1)) : -1;
-            if (close >= 0 && kRowSourceRoutines.contains(flat.toUpper())) {
+            // A routine called for every row that the server also offers as
+            // a row source (NAME_CONJUNTO): a subquery over it costs an index
+            // lookup a row where a routine call costs a statement of its own.
+            if (close >= 0 && m_names.rowSourceRoutines.contains(flat.toUpper())) {
                 // Its row form, which the server's planner folds into the query.
-                out += QLatin1String("(SELECT LISTA.VALOR FROM ") + QLatin1String(PostgresDialect::kRoutineSchema)
+                out += QLatin1String("(SELECT LISTA.VALOR FROM ") + m_names.routineSchema
                     + QLatin1Char('.') + flat + QLatin1String("_CONJUNTO");
                 m_afterToken.insert(close, QStringLiteral(" AS LISTA(VALOR))"));
                 return chain.last();
             }
-            out += QLatin1String(PostgresDialect::kRoutineSchema) + QLatin1Char('.') + flat;
+            out += m_names.routineSchema + QLatin1Char('.') + flat;
             if (!call)
                 out += QLatin1String("()");
             return chain.last();
@@ -159,7 +159,7 @@ private:
         }
         auto span = [&](int from, int to) { // tokens [from, to), rewritten
             const qsizetype start = m_tokens[from].start;
-            return PostgresRewriter(m_sql.mid(start, m_tokens[to].start - start), m_schemas).run();
+            return PostgresRewriter(m_sql.mid(start, m_tokens[to].start - start), m_names).run();
         };
         out += m_tokens[word].text(m_sql);
         out += QLatin1Char('(') + span(open + 1, close) + QLatin1Char(' ') + span(order, end) + QLatin1Char(')');
@@ -180,20 +180,25 @@ private:
     }
 
     const QStringList& m_schemas;
+    const PostgresDialect::Names& m_names;
     QHash<int, QString> m_afterToken; // text written after a token (the end of a row form)
 };
 
 } // namespace
 
-PostgresDialect::PostgresDialect(const QStringList& schemaNames)
+PostgresDialect::PostgresDialect(const QStringList& schemaNames, const QString& routineSchema,
+                                 const QStringList& rowSourceRoutines)
 {
     for (const QString& s : schemaNames)
-        m_schemas.append(s.toUpper());
+        m_names.schemas.append(s.toUpper());
+    m_names.routineSchema = routineSchema.toUpper();
+    for (const QString& r : rowSourceRoutines)
+        m_names.rowSourceRoutines.append(r.toUpper());
 }
 
 QString PostgresDialect::translate(const QString& sql) const
 {
-    return PostgresRewriter(sql, m_schemas).run();
+    return PostgresRewriter(sql, m_names).run();
 }
 
 QVariant PostgresDialect::toDriver(const QVariant& value, DataType type) const

@@ -8,12 +8,13 @@ namespace r08::platform::data {
 // functions (NVL, DECODE, TO_DATE, TRUNC of a date, DUAL). What it lacks is
 // rewritten here, token by token:
 //
-//   VORNA_PEC.REGISTRO_ABATE           REGISTRO_ABATE (tables are found on the search path)
-//   VORNA.F(...)                       stands: the routines live in the schema VORNA
-//   VORNA_PEC.PKG_X.F(...)             VORNA.PKG_X_F(...); without arguments F()
-//   the same, for the two per-record   (SELECT LISTA.VALOR FROM VORNA.PKG_X_F_CONJUNTO(...) AS LISTA(VALOR)):
-//   list routines the report calls     their row form, which the planner folds into the query
-//   for every side
+// With the deployment's names (schemas S, the routines' schema R, the
+// routines read as rows):
+//   S.REGISTRO_ABATE                   REGISTRO_ABATE (tables are found on the search path)
+//   R.F(...)                           stands: the routines live in the schema R
+//   S.PKG_X.F(...)                     R.PKG_X_F(...); without arguments F()
+//   the same, for a routine read       (SELECT LISTA.VALOR FROM R.PKG_X_F_CONJUNTO(...) AS LISTA(VALOR)):
+//   as rows                            its row form, which the planner folds into the query
 //   BEGIN call; END;                   SELECT call
 //   DELETE T                           DELETE FROM T
 //   SYSDATE                            the transaction's clock, to the second
@@ -26,7 +27,8 @@ namespace r08::platform::data {
 // time zone, and Qt's driver would send a QDateTime converted to UTC.
 class PostgresDialect final : public Dialect {
 public:
-    explicit PostgresDialect(const QStringList& schemaNames);
+    PostgresDialect(const QStringList& schemaNames, const QString& routineSchema,
+                    const QStringList& rowSourceRoutines);
 
     QString name() const override { return QStringLiteral("PostgreSQL"); }
     QString translate(const QString& sql) const override;
@@ -41,11 +43,15 @@ public:
     QStringList readSnapshotStatements() const override;
     bool provesRolePassword() const override { return true; }
 
-    // The schema of the module's routines on the server.
-    static constexpr const char* kRoutineSchema = "VORNA";
+    // The names the rewriting knows, upper case.
+    struct Names {
+        QStringList schemas;
+        QString routineSchema;
+        QStringList rowSourceRoutines;
+    };
 
 private:
-    QStringList m_schemas; // upper case
+    Names m_names;
 };
 
 } // namespace r08::platform::data

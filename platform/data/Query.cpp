@@ -1,7 +1,7 @@
 #include "platform/data/Query.h"
 
 #include "platform/Error.h"
-#include "platform/data/ColumnTypes_p.h"
+#include "platform/data/Backend.h"
 #include "platform/data/Connection_p.h"
 #include "platform/data/SqlLexer_p.h"
 #include "platform/data/StatementFaults.h"
@@ -12,8 +12,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <optional>
@@ -44,8 +42,9 @@ bool isIntegerType(DataType t)
 }
 
 // Brings a raw value to the delivered type of its column. `inferred`: the
-// column has no declared type (an expression), so its values tell.
-QVariant deliver(const QVariant& raw, const Column& column, bool embedded, bool inferred)
+// column has no declared type (an expression), so its values tell;
+// `datesAsText`: the database stores dates as text.
+QVariant deliver(const QVariant& raw, const Column& column, bool datesAsText, bool inferred)
 {
     if (raw.isNull())
         return QVariant();
@@ -81,7 +80,7 @@ QVariant deliver(const QVariant& raw, const Column& column, bool embedded, bool 
     default: break;
     }
     // An expression's text in the date form is a date; a text column stays text.
-    if (embedded && inferred && raw.typeId() == QMetaType::QString) {
+    if (datesAsText && inferred && raw.typeId() == QMetaType::QString) {
         const QDateTime dt = SqliteDialect::parseDateTimeText(raw.toString());
         if (dt.isValid())
             return dt;
@@ -205,7 +204,7 @@ struct Query::Private {
             throw LostConnection{QStringLiteral("A conexão com o banco de dados foi perdida.")};
         auto q = std::make_unique<QSqlQuery>(db);
         q->setForwardOnly(true);
-        if (!connection.isEmbedded())
+        if (connection.backend().exactNumbers())
             q->setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!q->prepare(text)) {
             const QSqlError e = q->lastError();
@@ -319,27 +318,18 @@ struct Query::Private {
 
     RowSet read()
     {
-        const bool embedded = connection.isEmbedded();
-        const bool postgres = connection.dialect().name() == QLatin1String("PostgreSQL");
+        const Backend& backend = connection.backend();
+        const bool datesAsText = backend.datesAsText();
         RowSet result;
         const QSqlRecord record = query->record();
         const int n = record.count();
-        sqlite3_stmt* stmt = nullptr;
-        if (embedded) {
-            const QVariant h = query->result()->handle();
-            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
-                stmt = *static_cast<sqlite3_stmt* const*>(h.data());
-        }
         QList<bool> inferred(n, false);
         const TypeMapping& mapping = connection.typeMapping();
         for (int i = 0; i < n; ++i) {
             const QSqlField f = record.field(i);
-            const detail::DriverType t = embedded
-                ? detail::embeddedColumnType(stmt ? sqlite3_column_decltype(stmt, i) : nullptr)
-                : postgres ? detail::postgresColumnType(f) : detail::oracleColumnType(f);
+            const detail::DriverType t = backend.columnType(*query, i);
             Column c;
-            // PostgreSQL folds unquoted names to lower case, Oracle to upper.
-            c.name = postgres && f.name() == f.name().toLower() ? f.name().toUpper() : f.name();
+            c.name = backend.columnName(f.name());
             c.precision = t.precision;
             c.scale = t.scale;
             c.size = f.length() > 0 ? f.length() : 0;
@@ -365,7 +355,7 @@ struct Query::Private {
             row.reserve(n);
             for (int i = 0; i < n; ++i) {
                 const QVariant raw = query->value(i);
-                if (embedded && raw.typeId() == QMetaType::QString) {
+                if (raw.typeId() == QMetaType::QString) {
                     const QString& text = *static_cast<const QString*>(raw.constData());
                     QHash<QString, QVariant>& shared = delivered[size_t(i)];
                     if (const auto found = shared.constFind(text); found != shared.cend()) {
@@ -376,7 +366,7 @@ struct Query::Private {
                         row.append(lastValue.at(i));
                         continue;
                     }
-                    QVariant v = deliver(raw, result.columns.at(i), embedded, inferred.at(i));
+                    QVariant v = deliver(raw, result.columns.at(i), datesAsText, inferred.at(i));
                     if (shared.size() < kShared) {
                         shared.insert(text, v);
                     } else {
@@ -386,7 +376,7 @@ struct Query::Private {
                     row.append(std::move(v));
                     continue;
                 }
-                row.append(deliver(raw, result.columns.at(i), embedded, inferred.at(i)));
+                row.append(deliver(raw, result.columns.at(i), datesAsText, inferred.at(i)));
             }
             result.rows.append(std::move(row));
         }

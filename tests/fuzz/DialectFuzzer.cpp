@@ -43,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     R08_FUZZ_CHECK(OracleDialect().translate(sql) == sql, sql);
     static const PostgresDialect postgres(
         {QStringLiteral("VORNA"), QStringLiteral("VORNA_PEC"), QStringLiteral("VORNA_MAT"), QStringLiteral("VORNA_PCP"),
-         QStringLiteral("VORNA_FIS")});
+         QStringLiteral("VORNA_FIS")},
+        QStringLiteral("VORNA"),
+        {QStringLiteral("PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA"),
+         QStringLiteral("PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL")});
     QString forPostgres;
     try {
         forPostgres = postgres.translate(sql);

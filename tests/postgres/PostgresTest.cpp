@@ -41,6 +41,8 @@ QString r08::testing::clusterStateDir()
 namespace {
 
 const QStringList kSchemas{"VORNA", "VORNA_PEC", "VORNA_PCP", "VORNA_MAT", "VORNA_FIS"};
+const QStringList kRowSourceRoutines{"PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA",
+                                     "PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL"};
 
 // r08 with the login's role password in its environment.
 void startR08(QProcess& process, const Login& login, const QStringList& arguments)
@@ -137,7 +139,7 @@ int backendOf(Connection& c)
 
 TEST(PostgresDialect, RewritesOnlyWhatOrafceLacks)
 {
-    const PostgresDialect dialect(kSchemas);
+    const PostgresDialect dialect(kSchemas, "VORNA", kRowSourceRoutines);
     const struct {
         const char* oracle;
         const char* postgres;
@@ -183,7 +185,7 @@ TEST(PostgresDialect, RewritesOnlyWhatOrafceLacks)
 
 TEST(PostgresDialect, TellsALostSessionFromABusyOneBySqlState)
 {
-    const PostgresDialect dialect(kSchemas);
+    const PostgresDialect dialect(kSchemas, "VORNA", kRowSourceRoutines);
     using platform::data::Failure;
     const struct {
         const char* state;

@@ -1,4 +1,5 @@
 #include "platform/server/EmbeddedServer.h"
+#include "session/Deployment.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
     r08::platform::server::install();
+    r08::session::install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

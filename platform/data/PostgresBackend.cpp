@@ -1,10 +1,13 @@
 #include "platform/Error.h"
-#include "platform/data/Connection_p.h"
+#include "platform/data/Backends_p.h"
 #include "platform/data/PostgresUrl.h"
 
+#include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
-namespace r08::platform::data {
+namespace r08::platform::data::detail {
 
 namespace {
 
@@ -53,9 +56,15 @@ QString connectFailure(const PostgresUrl& url, const QString& serverText)
 
 } // namespace
 
-void Connection::Private::openPostgres()
+PostgresBackend::PostgresBackend()
+    : m_dialect(postgresDeployment().schemaNames, postgresDeployment().routineSchema,
+                postgresDeployment().rowSourceRoutines)
 {
-    const PostgresUrl url = PostgresUrl::parse(database);
+}
+
+void PostgresBackend::open(const Session& session)
+{
+    const PostgresUrl url = PostgresUrl::parse(session.database);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         throw Error(QStringLiteral("Driver do PostgreSQL (QPSQL, pacote libqt6sql6-psql) não está instalado nesta "
                                    "máquina: não é possível conectar ao servidor \"%1\".")
@@ -63,52 +72,48 @@ void Connection::Private::openPostgres()
     // Every opening gets a driver of its own: queries prepared on an earlier
     // session free their statements on that one, not on this session, where
     // the failing DEALLOCATE would break a transaction already begun.
-    if (QSqlDatabase::contains(connectionName))
-        QSqlDatabase::removeDatabase(connectionName);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    if (QSqlDatabase::contains(session.connectionName))
+        QSqlDatabase::removeDatabase(session.connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), session.connectionName);
     db.setHostName(url.host);
     db.setPort(url.port);
     db.setDatabaseName(url.database);
     // Logins are upper case, as Oracle folds an unquoted user name.
-    db.setUserName(userName.trimmed().toUpper());
-    db.setPassword(password);
+    db.setUserName(session.userName.trimmed().toUpper());
     db.setConnectOptions(url.driverOptions(kConnectTimeoutSeconds));
-    try {
-        refuseCleartextPassword(url, userName, kConnectTimeoutSeconds);
-    } catch (const Error&) {
-        db.setPassword(QString());
-        throw;
-    }
+    refuseCleartextPassword(url, session.userName, kConnectTimeoutSeconds);
+    db.setPassword(session.password);
     const bool ok = db.open();
     db.setPassword(QString());
+    const auto errorText = [&](const QSqlError& error) {
+        QString text = error.databaseText();
+        return session.shown(text.trimmed().isEmpty() ? error.text() : text);
+    };
     if (!ok) {
         const QString serverText = errorText(db.lastError());
         db.close();
-        throw Error(message(connectFailure(url, serverText) + QStringLiteral(" (") + serverText + QLatin1Char(')')));
+        throw Error(session.shown(connectFailure(url, serverText) + QStringLiteral(" (") + serverText + QLatin1Char(')')));
     }
-    // A database without the module's objects fails here with what to do,
-    // rather than at the first routine the connect steps call.
+    // A database without what the deployment needs fails here with what to
+    // do, rather than at the first routine the connect steps call.
+    const PostgresDeployment& deployment = postgresDeployment();
+    if (deployment.objectsProbe.isEmpty())
+        return;
     QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("SELECT pg_catalog.to_regproc('vorna.papel_provar') IS NOT NULL")) || !check.next()
-        || !check.value(0).toBool()) {
+    if (!check.exec(deployment.objectsProbe) || !check.next() || !check.value(0).toBool()) {
         const QString serverText = check.lastError().isValid() ? errorText(check.lastError()) : QString();
         check.finish();
         db.close();
-        throw Error(message(QStringLiteral("O banco de dados \"%1\" não tem os objetos do módulo R08: aplique-os com "
-                                           "\"r08 init-db %2\" (ou o script postgresql/r08_server_objects.sql).%3")
-                                .arg(url.display(), database,
-                                     serverText.isEmpty() ? QString() : QStringLiteral(" (") + serverText + ')')));
+        throw Error(session.shown(deployment.missingObjects.arg(session.database)
+                                  + (serverText.isEmpty() ? QString() : QStringLiteral(" (") + serverText + ')')));
     }
 }
 
-QByteArray Connection::Private::postgresChangeMark() const
+QByteArray PostgresBackend::changeMark(const QSqlDatabase& db, const Snapshot& snapshot) const
 {
-    if (!inSnapshot || snapshotLost)
+    if (!snapshot.active || !db.isValid() || !db.isOpen())
         return {};
-    const QSqlDatabase d = db();
-    if (!d.isValid() || !d.isOpen())
-        return {};
-    QSqlQuery query(d);
+    QSqlQuery query(db);
     // What this transaction itself wrote to the database's tables. The
     // temporary staging table is left out: it holds the session's lists, not
     // data, and a statement's own staged lists join its mark where it is read.
@@ -119,8 +124,18 @@ QByteArray Connection::Private::postgresChangeMark() const
                                    "AND c.relpersistence <> 't'"))
         || !query.next())
         return {};
-    return QByteArray::number(sessionId) + ':' + QByteArray::number(snapshotSerial) + ':'
+    return QByteArray::number(snapshot.session) + ':' + QByteArray::number(snapshot.serial) + ':'
         + query.value(0).toByteArray();
 }
 
-} // namespace r08::platform::data
+DriverType PostgresBackend::columnType(const QSqlQuery& query, int column) const
+{
+    return postgresColumnType(query.record().field(column));
+}
+
+QString PostgresBackend::columnName(const QString& name) const
+{
+    return name == name.toLower() ? name.toUpper() : name;
+}
+
+} // namespace r08::platform::data::detail
