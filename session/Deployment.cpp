@@ -1,6 +1,7 @@
 #include "session/Deployment.h"
 
 #include "platform/data/Backend.h"
+#include "platform/data/Query.h"
 
 namespace r08::session {
 
@@ -19,6 +20,10 @@ void install()
         QStringLiteral("O banco de dados \"%1\" não tem os objetos do módulo R08 (ou os tem de uma versão anterior): "
                        "aplique-os com \"r08 init-db %1\" (ou o script postgresql/r08_server_objects.sql).");
     platform::data::setPostgresDeployment(std::move(deployment));
+    // The lists a run stages for its statements (AddInClause).
+    platform::data::setStagingTable({"CLAUSULA_IN", "CHAVE",
+                                     QStringLiteral("SELECT CHAVE, NUMERO, DATA, CARACTER FROM VORNA.CLAUSULA_IN "
+                                                    "WHERE %1 ORDER BY 1, 2, 3, 4")});
 }
 
 } // namespace r08::session

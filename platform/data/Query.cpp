@@ -88,15 +88,20 @@ QVariant deliver(const QVariant& raw, const Column& column, bool datesAsText, bo
     return raw;
 }
 
-// The session's staging table: lists of values under integer keys, private
-// to the connection, that statements read as `CLAUSULA_IN ... CHAVE = n`.
+StagingTable& stagingTable()
+{
+    static StagingTable registered;
+    return registered;
+}
+
+// What a statement reads of the session's staging table.
 struct StagedKeys {
     bool read = false; // the text names the staging table
     bool all = false;  // it reads it otherwise than by literal keys
     QList<qint64> keys;
 };
 
-// Which staged lists a statement reads: every `CHAVE = n`. A key compared in
+// Which staged lists a statement reads: every `KEY = n`. A key compared in
 // any other way reads them all, as far as a reused result is concerned.
 class StagedKeyReader : public detail::SqlTokens {
 public:
@@ -105,10 +110,13 @@ public:
     StagedKeys read() const
     {
         StagedKeys staged;
+        const StagingTable& staging = stagingTable();
+        if (staging.table.isEmpty())
+            return staged;
         for (int i = 0; i < m_tokens.size(); ++i) {
-            if (isWord(i, "CLAUSULA_IN")) {
+            if (isWord(i, staging.table.constData())) {
                 staged.read = true;
-            } else if (isWord(i, "CHAVE")) {
+            } else if (isWord(i, staging.keyColumn.constData())) {
                 const int op = nextSig(i + 1);
                 const int value = op < 0 ? -1 : nextSig(op + 1);
                 bool ok = false;
@@ -140,6 +148,11 @@ DataType typeOfValue(const QVariant& v)
 }
 
 } // namespace
+
+void setStagingTable(StagingTable table)
+{
+    stagingTable() = std::move(table);
+}
 
 struct Query::Private {
     explicit Private(Connection& c) : connection(c) {}
@@ -253,14 +266,17 @@ struct Query::Private {
         if (!staged->read)
             return mark;
         if (!stagedLists || stagedListsSession != connection.sessionId()) {
-            QString sql = QStringLiteral("SELECT CHAVE, NUMERO, DATA, CARACTER FROM VORNA.CLAUSULA_IN");
+            const StagingTable& staging = stagingTable();
+            QString condition = QStringLiteral("1 = 1");
             if (!staged->all) {
                 QStringList keys;
                 for (qint64 key : std::as_const(staged->keys))
                     keys << QString::number(key);
-                sql += QStringLiteral(" WHERE CHAVE IN (%1)").arg(keys.isEmpty() ? QStringLiteral("NULL") : keys.join(u','));
+                condition = QStringLiteral("%1 IN (%2)")
+                                .arg(QLatin1String(staging.keyColumn),
+                                     keys.isEmpty() ? QStringLiteral("NULL") : keys.join(u','));
             }
-            sql += QStringLiteral(" ORDER BY 1, 2, 3, 4");
+            const QString sql = staging.readStatement.arg(condition);
             stagedLists = std::make_unique<QSqlQuery>(conn().db());
             stagedLists->setForwardOnly(true);
             if (!stagedLists->prepare(connection.dialect().translate(sql))) {
@@ -272,8 +288,9 @@ struct Query::Private {
         QSqlQuery& list = *stagedLists;
         if (!list.exec())
             return {};
+        const int columns = list.record().count();
         while (list.next()) {
-            for (int i = 0; i < 4; ++i) {
+            for (int i = 0; i < columns; ++i) {
                 const QVariant value = list.value(i);
                 mark += value.isNull() ? QByteArray(1, '\0') : '\1' + value.toString().toUtf8();
             }

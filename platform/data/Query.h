@@ -11,6 +11,17 @@ namespace r08::platform::data {
 
 class Connection;
 
+// The session's staging table, as the module's statements name it: lists of
+// values under integer keys, private to the session, read as
+// `TABLE ... KEY = n`. A reused result depends on the lists it reads.
+struct StagingTable {
+    QByteArray table;       // the name statements read it by (CLAUSULA_IN)
+    QByteArray keyColumn;   // the column of the list's key (CHAVE)
+    QString readStatement;  // every list in a stable order, "%1" the keys' condition
+};
+// Registered by the module's session layer at start-up.
+void setStagingTable(StagingTable table);
+
 // A statement on a connection: SQL text lines and typed named parameters. The
 // text is translated by the connection's dialect and prepared once while it
 // stays unchanged. Database errors are thrown as r08::Error with the database's text.
