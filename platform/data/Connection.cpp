@@ -122,89 +122,97 @@ bool Connection::hasExtraParam(const QString& name) const
 
 void Connection::setAfterConnect(std::function<void(Connection&)> steps) { d->afterConnect = std::move(steps); }
 
-bool Connection::isOpen() const { return d->open; }
+bool Connection::isOpen() const { return d->hasSession(); }
 bool Connection::isEmbedded() const { return d->backend->inProcess(); }
 const Dialect& Connection::dialect() const { return d->backend->dialect(); }
 const Backend& Connection::backend() const { return *d->backend; }
 const TypeMapping& Connection::typeMapping() const { return d->typeMapping; }
 quint64 Connection::sessionId() const { return d->sessionId; }
-bool Connection::inReadSnapshot() const { return d->inSnapshot; }
+bool Connection::inReadSnapshot() const { return d->inSnapshot(); }
 quint64 Connection::failedStatements() const { return d->failedStatements; }
 
 const QString Connection::kSessionLostInSnapshot =
     QStringLiteral("A conexão com o banco de dados caiu durante a leitura do relatório; o que foi lido até ali "
                    "foi descartado.");
+
+SessionLost::SessionLost() : Error(Connection::kSessionLostInSnapshot) {}
 QString Connection::connectionName() const { return d->connectionName; }
 
 void Connection::open()
 {
-    if (d->open)
+    if (d->hasSession())
         return;
     if (d->database.isEmpty())
         throw Error(QStringLiteral("Banco de dados não informado."));
-    Backend::Session session;
-    session.connectionName = d->connectionName;
-    session.database = d->database;
-    session.userName = d->userName;
-    session.password = d->password;
-    session.fetchSize = fetchSize();
-    session.shown = [this](const QString& text) { return d->message(text); };
-    d->backend->open(session);
-
-    d->open = true;
-    d->sessionId = ++sessionCounter;
-    // A new session under a snapshot has neither its view nor its staged lists.
-    const ScopeExit underSnapshot([this] {
-        if (d->inSnapshot)
-            d->snapshotLost = true;
-    });
-    if (d->afterConnect) {
-        // A connection lost during the steps is not reopened from within them.
-        d->opening = true;
-        const ScopeExit opened([this] { d->opening = false; });
-        d->afterConnect(*this);
+    const SessionState before = d->session;
+    d->session = SessionState::Opening;
+    {
+        // Opening failed: a reopening stays LOST (the next statement tries
+        // again), any other is CLOSED.
+        const OnFailure failed([this, before] {
+            if (QSqlDatabase::contains(d->connectionName))
+                QSqlDatabase::database(d->connectionName, false).close();
+            d->session = before == SessionState::Lost ? SessionState::Lost : SessionState::Closed;
+        });
+        Backend::Session session;
+        session.connectionName = d->connectionName;
+        session.database = d->database;
+        session.userName = d->userName;
+        session.password = d->password;
+        session.fetchSize = fetchSize();
+        session.shown = [this](const QString& text) { return d->message(text); };
+        d->backend->open(session);
     }
+    d->sessionId = ++sessionCounter;
+    // If the steps throw, the error reaches the opener and the session stays
+    // open (a wrong role password is an answer, not a lost connection). A new
+    // session under a snapshot has neither its view nor its staged lists; its
+    // steps run before the snapshot is marked so.
+    const ScopeExit opened([this] {
+        d->session = SessionState::Open;
+        if (d->snapshot == SnapshotState::Active)
+            d->snapshot = SnapshotState::Broken;
+    });
+    if (d->afterConnect)
+        d->afterConnect(*this);
 }
 
 QByteArray Connection::changeMark() const
 {
-    if (!d->open)
+    if (d->session != SessionState::Open)
         return {};
-    return d->backend->changeMark(d->db(), {d->sessionId, d->snapshotSerial, d->inSnapshot && !d->snapshotLost});
+    return d->backend->changeMark(d->db(),
+                                  {d->sessionId, d->snapshotSerial, d->snapshot == SnapshotState::Active});
 }
 
 void Connection::close()
 {
-    d->reopenPending = false;
     if (QSqlDatabase::contains(d->connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(d->connectionName, false);
         db.close();
     }
-    d->open = false;
+    d->session = SessionState::Closed;
 }
 
 void Connection::reconnect()
 {
     close();
     // Should the server be away now, the next statement tries again.
-    d->reopenPending = true;
+    d->session = SessionState::Lost;
     open();
-    d->reopenPending = false;
 }
 
 void Connection::reopenIfLost()
 {
-    if (d->open || !d->reopenPending)
-        return;
-    open();
-    d->reopenPending = false;
+    if (d->session == SessionState::Lost)
+        open();
 }
 
 void Connection::beginReadSnapshot()
 {
     abandonReadSnapshot();
     reopenIfLost();
-    if (!d->open)
+    if (!d->hasSession())
         throw Error(QStringLiteral("A conexão com o banco de dados não está aberta."));
     for (int attempt = 1;; ++attempt) {
         std::optional<QSqlError> failure;
@@ -228,24 +236,22 @@ void Connection::beginReadSnapshot()
         ++d->failedStatements;
         // Nothing was read or staged yet: a session lost since the last
         // statement may be reopened here like anywhere else.
-        if (attempt == 1 && !d->opening && d->classify(*failure) == Failure::Lost) {
+        if (attempt == 1 && d->session == SessionState::Open && d->classify(*failure) == Failure::Lost) {
             reconnect();
             continue;
         }
         throw Error(QStringLiteral("Não foi possível iniciar a leitura dos dados: %1").arg(d->errorText(*failure)));
     }
-    d->inSnapshot = true;
-    d->snapshotLost = false;
+    d->snapshot = SnapshotState::Active;
     ++d->snapshotSerial;
 }
 
 void Connection::endReadSnapshot()
 {
-    if (!d->inSnapshot)
+    if (!d->inSnapshot())
         return;
-    d->inSnapshot = false;
-    if (std::exchange(d->snapshotLost, false))
-        throw Error(kSessionLostInSnapshot);
+    if (std::exchange(d->snapshot, SnapshotState::None) == SnapshotState::Broken)
+        throw SessionLost();
     std::optional<QSqlError> failure;
     if (const auto fault = detail::nextStatementFault()) {
         if (fault->dropConnection)
@@ -263,10 +269,8 @@ void Connection::endReadSnapshot()
 
 void Connection::abandonReadSnapshot()
 {
-    if (!d->inSnapshot)
+    if (std::exchange(d->snapshot, SnapshotState::None) == SnapshotState::None)
         return;
-    d->inSnapshot = false;
-    d->snapshotLost = false;
     if (QSqlDatabase db = d->db(); db.isValid() && db.isOpen())
         db.rollback();
 }

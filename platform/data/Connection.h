@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Error.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/TypeMapping.h"
 
@@ -11,6 +12,14 @@ namespace r08::platform::data {
 
 class Backend;
 
+// The session was lost inside a read snapshot: what the run had read and
+// staged is gone. The connection is open again (or opens at the next
+// statement); the whole unit of work may run once more.
+class SessionLost : public Error {
+public:
+    SessionLost();
+};
+
 // The database connection. A database of the form "sqlite:<path>" opens the
 // embedded server's file (which must exist) for reading: the module writes
 // only its connection-private staging table. Any other value is an Oracle net
@@ -21,7 +30,8 @@ class Backend;
 // runs the after-connect steps again and is retried once. Per-connection state
 // of the server (staging rows, the current company) does not survive that;
 // sessionId() changes with every opening so callers can tell. Inside a read
-// snapshot nothing is retried: see beginReadSnapshot().
+// snapshot nothing is retried: see beginReadSnapshot(). The states and their
+// transitions are drawn in Connection_p.h.
 class Connection {
 public:
     Connection();

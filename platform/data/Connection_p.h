@@ -12,6 +12,54 @@
 
 namespace r08::platform::data {
 
+// How a connection stands. Two small machines, one for the server's session
+// and one for the read snapshot on it; this is the one place that explains
+// reconnects.
+//
+// The session:
+//
+//           open()             steps done
+//   CLOSED -------> OPENING ----------------> OPEN
+//     ^    opening     |  ^                     |
+//     |    failed      |  |                     | a statement finds the session gone:
+//     +----------------+  |                     | close, then open again (reconnect)
+//     |                   |                     v
+//     |  close()          +------------------ LOST   the reopening failed: the next
+//     +-- (any state)     next statement             statement opens again
+//
+//   - OPENING: the backend opens and the after-connect steps run (role,
+//     formats, company); a session lost here is not reopened from within.
+//   - OPEN: statements run; one that finds the session lost reopens it and
+//     runs once more, outside a snapshot.
+//   - LOST: closed by a reconnect whose opening failed (the server away);
+//     reopenIfLost(), at the next statement, tries again. close() on purpose
+//     leaves CLOSED, which no statement reopens.
+//
+// The snapshot, on an OPEN session:
+//
+//          beginReadSnapshot()                  the session is reopened
+//   NONE ---------------------> ACTIVE -------------------------------> BROKEN
+//     ^                           |                                        |
+//     +--- endReadSnapshot(), ----+----- endReadSnapshot() throws ---------+
+//          abandonReadSnapshot()         SessionLost; abandonReadSnapshot()
+//
+//   - ACTIVE: one transaction, every read sees the data as it was when it
+//     began. A lost session is reopened, but nothing of it survived.
+//   - BROKEN: every statement fails with SessionLost until the snapshot ends;
+//     a result mixing two sessions would be wrong.
+//
+// | transition                        | function                                   |
+// |-----------------------------------|--------------------------------------------|
+// | CLOSED/LOST -> OPENING -> OPEN    | open(), reopenIfLost()                     |
+// | OPENING -> CLOSED                 | open() (the backend or the steps failed)   |
+// | OPEN -> LOST -> OPENING           | reconnect() (Query, beginReadSnapshot)     |
+// | any -> CLOSED                     | close()                                    |
+// | NONE -> ACTIVE                    | beginReadSnapshot()                        |
+// | ACTIVE -> BROKEN                  | open() of a new session under the snapshot |
+// | ACTIVE/BROKEN -> NONE             | endReadSnapshot(), abandonReadSnapshot()   |
+enum class SessionState { Closed, Opening, Open, Lost };
+enum class SnapshotState { None, Active, Broken };
+
 struct Connection::Private {
     QString database;
     QString userName;
@@ -21,17 +69,17 @@ struct Connection::Private {
     std::unique_ptr<Backend> backend;
     TypeMapping typeMapping = TypeMapping::standard();
     QString connectionName;
-    bool open = false;
-    bool opening = false; // inside open(), the after-connect steps included
-    bool reopenPending = false; // closed by a reconnect whose opening failed
+    SessionState session = SessionState::Closed;
+    SnapshotState snapshot = SnapshotState::None;
     quint64 sessionId = 0;
-    bool inSnapshot = false;
-    bool snapshotLost = false; // the session went away inside the snapshot
     quint64 snapshotSerial = 0; // counts the snapshots begun
     quint64 failedStatements = 0;
     quint64 statementsRun = 0; // statements sent, but for the reads of the change mark and staged lists
 
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
+    // A session to run statements on (the after-connect steps run in OPENING).
+    bool hasSession() const { return session == SessionState::Open || session == SessionState::Opening; }
+    bool inSnapshot() const { return snapshot != SnapshotState::None; }
     // What a failed statement means; a closed handle is a lost connection
     // whatever the error says.
     Failure classify(const QSqlError& error) const;

@@ -229,9 +229,9 @@ struct Query::Private {
 
     void execute()
     {
-        if (conn().snapshotLost) {
+        if (conn().snapshot == SnapshotState::Broken) {
             ++conn().failedStatements;
-            throw Error(Connection::kSessionLostInSnapshot);
+            throw SessionLost();
         }
         prepare();
         ++conn().statementsRun;
@@ -304,7 +304,7 @@ struct Query::Private {
     std::optional<Quiet> quietMark() const
     {
         const Connection::Private& c = conn();
-        if (!c.inSnapshot || c.snapshotLost)
+        if (c.snapshot != SnapshotState::Active)
             return std::nullopt;
         return Quiet{c.sessionId, c.snapshotSerial, c.statementsRun};
     }
@@ -316,13 +316,13 @@ struct Query::Private {
             return run();
         } catch (const LostConnection& lost) {
             query.reset();
-            if (conn().opening)
+            if (conn().session == SessionState::Opening)
                 throw Error(lost.message.isEmpty() ? QStringLiteral("A conexão com o banco de dados foi perdida.")
                                                    : lost.message);
             connection.reconnect();
             // Reopened, but what the snapshot had read and staged is gone.
-            if (conn().inSnapshot)
-                throw Error(Connection::kSessionLostInSnapshot);
+            if (conn().inSnapshot())
+                throw SessionLost();
         }
         try {
             return run();
