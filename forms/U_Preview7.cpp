@@ -8,6 +8,7 @@
 #include "platform/report/OutlineView.h"
 #include "platform/report/Page.h"
 #include "platform/report/PageViewer.h"
+#include "platform/report/PdfWriter.h"
 #include "platform/report/Renderer.h"
 #include "platform/report/TextSearch.h"
 #include "platform/report/ThumbnailView.h"

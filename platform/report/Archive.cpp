@@ -1,19 +1,19 @@
 #include "platform/report/Archive.h"
 
 #include "platform/Error.h"
+#include "platform/report/Archive_p.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
-#include <QHash>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cmath>
 
 namespace r08::platform::report {
+
+using namespace archive;
 
 namespace {
 
@@ -22,104 +22,9 @@ struct Archive {
     Q_DECLARE_TR_FUNCTIONS(r08::platform::report::Archive)
 };
 
-const QByteArray kMagic("R08PAGS\n", 8);
-constexpr int kHeaderSize = 8 + 4 + 8 + 32;
 // Far above any report (the stress day's 900 pages take some tens of MB),
 // far below what would exhaust the memory of a desktop.
 constexpr quint64 kMaxBody = quint64(1) << 30;
-constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
-
-enum class ItemKind : quint8 { Text = 0, Rect = 1, Line = 2, Image = 3, Mark = 4 };
-
-ItemKind itemKind(Primitive::Kind kind)
-{
-    switch (kind) {
-    case Primitive::Kind::Text: return ItemKind::Text;
-    case Primitive::Kind::Rect: return ItemKind::Rect;
-    case Primitive::Kind::Line: return ItemKind::Line;
-    case Primitive::Kind::Image: return ItemKind::Image;
-    case Primitive::Kind::Mark: return ItemKind::Mark;
-    }
-    return ItemKind::Text;
-}
-
-quint8 alignCode(HAlign align)
-{
-    return align == HAlign::Left ? 0 : align == HAlign::Center ? 1 : 2;
-}
-
-QByteArray pngOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QByteArray bodyOf(const Document& doc)
-{
-    // Element names and images repeat on every page: each is stored once, in
-    // tables ahead of the pages.
-    QStringList names;
-    QHash<QString, qint32> nameIndex;
-    QList<QByteArray> images;
-    QHash<qint64, qint32> imageIndex;
-    for (const Page& page : doc.pages)
-        for (const Primitive& p : page.items) {
-            if (!p.element.isEmpty() && !nameIndex.contains(p.element)) {
-                nameIndex.insert(p.element, qint32(names.size()));
-                names << p.element;
-            }
-            if (p.kind == Primitive::Kind::Image && !imageIndex.contains(p.image.cacheKey())) {
-                imageIndex.insert(p.image.cacheKey(), qint32(images.size()));
-                images << pngOf(p.image);
-            }
-        }
-
-    QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    out.setVersion(kStreamVersion);
-    out << doc.name << doc.pageSize.width() << doc.pageSize.height() << doc.complete;
-    out << quint32(doc.fonts.size());
-    for (const Font& f : doc.fonts)
-        out << f.family << f.pointSize << f.bold << f.italic;
-    out << quint32(names.size());
-    for (const QString& n : names)
-        out << n;
-    out << quint32(images.size());
-    for (const QByteArray& png : images)
-        out << png;
-
-    out << quint32(doc.pages.size());
-    for (const Page& page : doc.pages) {
-        out << qint32(page.number) << quint32(page.items.size());
-        for (const Primitive& p : page.items) {
-            const ItemKind kind = itemKind(p.kind);
-            out << quint8(kind) << p.rect.left() << p.rect.top() << p.rect.width() << p.rect.height()
-                << nameIndex.value(p.element, -1) << qint32(p.record) << qint32(p.column);
-            switch (kind) {
-            case ItemKind::Text:
-                out << p.text << qint32(p.font) << quint32(p.color.rgba()) << alignCode(p.align) << p.advance;
-                break;
-            case ItemKind::Rect:
-                out << quint8(p.fill.isValid()) << quint32(p.fill.rgba()) << quint8(p.pen.isValid())
-                    << quint32(p.pen.rgba()) << p.penWidth;
-                break;
-            case ItemKind::Line:
-                out << quint32(p.color.rgba()) << p.penWidth;
-                break;
-            case ItemKind::Image:
-                out << imageIndex.value(p.image.cacheKey(), -1);
-                break;
-            case ItemKind::Mark:
-                out << p.text << qint32(p.level);
-                break;
-            }
-        }
-    }
-    return body;
-}
 
 // Reads the body of a file of a version it knows; any inconsistency is damage.
 class BodyReader {
@@ -257,35 +162,6 @@ private:
 };
 
 } // namespace
-
-QByteArray archiveBytes(const Document& document)
-{
-    const QByteArray stored = qCompress(bodyOf(document), 3);
-    QByteArray out;
-    out.reserve(kHeaderSize + stored.size());
-    out += kMagic;
-    char number[8];
-    qToBigEndian(quint32(kArchiveVersion), number);
-    out.append(number, 4);
-    qToBigEndian(quint64(stored.size()), number);
-    out.append(number, 8);
-    out += QCryptographicHash::hash(stored, QCryptographicHash::Sha256);
-    out += stored;
-    return out;
-}
-
-void writeArchive(const Document& document, const QString& fileName)
-{
-    QSaveFile file(fileName);
-    const auto failure = [&] {
-        return Error(Archive::tr("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw failure();
-    const QByteArray bytes = archiveBytes(document);
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw failure();
-}
 
 Document documentFromArchive(const QByteArray& bytes, const QString& fileName)
 {
