@@ -338,9 +338,10 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
 
 TCF_Preview7::~TCF_Preview7() = default;
 
-void TCF_Preview7::Execute(platform::report::Report& report)
+void TCF_Preview7::Execute(platform::report::Report& report, platform::report::ReadScope scope)
 {
     ppViewer1->setReport(&report);
+    ppViewer1->setReadScope(std::move(scope));
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }

@@ -266,11 +266,30 @@ bool MapeamentoRun::exportReport(const MapeamentoRequest& request, const QString
     }
 }
 
+const QImage& MapeamentoRun::companyLogo()
+{
+    if (!m_logo) {
+        // The logo is decoration: a read that fails leaves the box empty and
+        // the report goes on, and it is not tried again.
+        m_logo = QImage();
+        try {
+            if (const std::optional<QImage> picture = session::CompanyLogo(m_connection))
+                m_logo = *picture;
+        } catch (const Error&) {
+        }
+    }
+    return *m_logo;
+}
+
 bool MapeamentoRun::prepare(const MapeamentoRequest& request)
 {
     m_request = request;
     abandon();
     m_runSession = 0;
+    // Read outside the snapshot: a failure there would end the snapshot's
+    // transaction on a server that ends it at a failed statement, and count
+    // as a failure of the run.
+    companyLogo();
     m_connection.beginReadSnapshot();
     m_inRun = true;
     m_runSession = m_connection.sessionId();
