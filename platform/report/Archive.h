@@ -75,6 +75,9 @@ void writeArchive(const Document& document, const QString& fileName);
 // A document read back. A file that is not an archive, is of another format
 // version, or is incomplete or damaged fails with r08::Error and a message
 // that says which; `fileName` names the file in the messages.
+// Reading takes bounded memory: a file whose body or pages would take more
+// than its size warrants is refused as damaged before the memory is taken,
+// and one whose report passes the reader's ceiling as too large.
 Document documentFromArchive(const QByteArray& bytes, const QString& fileName);
 Document readArchive(const QString& fileName);
 
