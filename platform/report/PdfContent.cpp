@@ -4,6 +4,9 @@
 #include "platform/report/PdfObjects_p.h"
 #include "platform/report/TextMetrics.h"
 
+#include <QGlyphRun>
+#include <QTextLayout>
+
 #include <cmath>
 #include <utility>
 
@@ -156,33 +159,15 @@ void PageContent::text(const Document& document, const Primitive& p)
         m_out += "BT\n";
         m_inText = true;
     }
-    if (m_font != &s) {
-        m_font = &s;
-        m_out += '/' + s.resource + ' ';
-        num(m_out, s.size, 7);
-        m_out += "Tf\n";
-    }
+    setFont(s);
     double y = p.rect.top() + s.ascent;
-    const auto place = [&](const QString& line, double advance) {
-        double x = p.rect.left();
-        if (p.align == HAlign::Right)
-            x = p.rect.right() - advance;
-        else if (p.align == HAlign::Center)
-            x = p.rect.left() + (p.rect.width() - advance) / 2;
-        m_out += "1 0 0 -1 ";
-        // Finer than the rest: a text's glyphs are then where the painter's
-        // own PDF put them, to the millionth of a point.
-        num(m_out, onTextGrid(x), 7);
-        num(m_out, onTextGrid(y), 7);
-        m_out += "Tm ";
-        m_fonts.text(m_out, s, line);
-        y += s.lineHeight;
-    };
     if (!p.text.contains(u'\n')) {
-        place(p.text, p.advance);
+        textLine(s, p, p.text, p.advance, y);
     } else {
-        for (const QString& line : p.text.split(u'\n'))
-            place(line, m_fonts.width(s, line));
+        for (const QString& line : p.text.split(u'\n')) {
+            textLine(s, p, line, -1, y);
+            y += s.lineHeight;
+        }
     }
     if (p.clip) {
         endText();
@@ -190,6 +175,114 @@ void PageContent::text(const Document& document, const Primitive& p)
         // What the clip's state held is back as it was before it.
         forgetState();
     }
+}
+
+void PageContent::setFont(Style& s)
+{
+    if (m_font == &s)
+        return;
+    m_font = &s;
+    m_out += '/' + s.resource + ' ';
+    num(m_out, s.size, 7);
+    m_out += "Tf\n";
+}
+
+// Where a line of `advance` millimetres starts in its box.
+static double lineLeft(const Primitive& p, double advance)
+{
+    if (p.align == HAlign::Right)
+        return p.rect.right() - advance;
+    if (p.align == HAlign::Center)
+        return p.rect.left() + (p.rect.width() - advance) / 2;
+    return p.rect.left();
+}
+
+// A line of text at its baseline; `advance` its width when known (-1: not).
+// The characters of the style's face side by side as one string; anything
+// else shaped as the painter shapes it.
+void PageContent::textLine(Style& s, const Primitive& p, const QString& line, double advance, double baseline)
+{
+    const qsizetype mark = m_out.size();
+    m_out += "1 0 0 -1 ";
+    // Finer than the rest: a text's glyphs are then where the painter's own
+    // PDF put them, to the millionth of a point.
+    num(m_out, onTextGrid(lineLeft(p, advance < 0 ? m_fonts.width(s, line) : advance)), 7);
+    num(m_out, onTextGrid(baseline), 7);
+    m_out += "Tm ";
+    if (m_fonts.text(m_out, s, line))
+        return;
+    m_out.truncate(mark);
+    shapedLine(s, p, line, advance, baseline);
+}
+
+// A line the style's face cannot set alone: laid out by Qt as the painter lays
+// it out (characters the face lacks from the fallback faces, right-to-left
+// runs in reading order, glyphs joined and placed by shaping), each glyph at
+// its place in the face Qt chose. The characters themselves go beside the
+// glyphs as the line's actual text, so that extraction and search get them
+// back in logical order whatever glyphs stand for them.
+void PageContent::shapedLine(Style& s, const Primitive& p, const QString& line, double advance, double baseline)
+{
+    QTextLayout layout(line, s.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine laid = layout.createLine();
+    layout.endLayout();
+    if (!laid.isValid())
+        return;
+    constexpr double k = kRefPixelsPerMm;
+    const double left = lineLeft(p, advance < 0 ? laid.naturalTextWidth() / k : advance);
+    const QList<uint> characters = line.toUcs4();
+    m_out += "/Span << /ActualText " + hexUtf16(line) + " >> BDC\n";
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        Style& face = m_fonts.fallback(s, run.rawFont());
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> at = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
+            const double x = left + at[i].x() / k, y = baseline + (at[i].y() - laid.ascent()) / k;
+            if (glyphs[i] == 0) {
+                replacementMark(s, x, y);
+                continue;
+            }
+            // The character a glyph stands for when the face maps it so.
+            char32_t u = Face::kShaped;
+            for (const uint c : characters)
+                if (face.face->glyph(c) == glyphs[i]) {
+                    u = c;
+                    break;
+                }
+            setFont(face);
+            m_out += "1 0 0 -1 ";
+            num(m_out, onTextGrid(x), 7);
+            num(m_out, onTextGrid(y), 7);
+            m_out += "Tm ";
+            m_fonts.glyph(m_out, face, glyphs[i], u);
+        }
+    }
+    m_out += "EMC\n";
+}
+
+// For a character no face can draw: U+FFFD in the style's face or in the
+// fallback one, so that something always shows where a character was.
+void PageContent::replacementMark(Style& s, double x, double baseline)
+{
+    constexpr char32_t kReplacement = 0xfffd;
+    Style* mark = &s;
+    if (s.face->glyph(kReplacement) == 0) {
+        QFont font(QStringLiteral("Unifont"));
+        font.setPixelSize(s.font.pixelSize());
+        font.setHintingPreference(QFont::PreferNoHinting);
+        mark = &m_fonts.fallback(s, QRawFont::fromFont(font));
+    }
+    const unsigned g = mark->face->glyph(kReplacement);
+    setFont(*mark);
+    m_out += "1 0 0 -1 ";
+    num(m_out, onTextGrid(x), 7);
+    num(m_out, onTextGrid(baseline), 7);
+    m_out += "Tm ";
+    m_fonts.glyph(m_out, *mark, g, kReplacement);
 }
 
 void PageContent::rect(const Primitive& p)

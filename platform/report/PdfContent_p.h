@@ -9,6 +9,7 @@ namespace r08::platform::report::pdf {
 
 class FontSet;
 class ObjectFile;
+struct Style;
 
 // The images of one PDF, each written once as an image object (with a soft
 // mask when it has transparency) however often the pages draw it.
@@ -36,6 +37,10 @@ public:
 
 private:
     void text(const Document& document, const Primitive& p);
+    void textLine(Style& style, const Primitive& p, const QString& line, double advance, double baseline);
+    void shapedLine(Style& style, const Primitive& p, const QString& line, double advance, double baseline);
+    void replacementMark(Style& style, double x, double baseline);
+    void setFont(Style& style);
     void rect(const Primitive& p);
     void line(const Primitive& p);
     void image(const Primitive& p);

@@ -47,7 +47,8 @@ QByteArray subsetProgram(Face& f)
         if (f.unicode[g] == 0)
             continue;
         hb_set_add(glyphs, g);
-        hb_set_add(chars, f.unicode[g]);
+        if (f.unicode[g] != Face::kShaped)
+            hb_set_add(chars, f.unicode[g]);
     }
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
     hb_face_t* subset = hb_subset_or_fail(f.face, input);
@@ -71,7 +72,7 @@ QByteArray toUnicodeCMap(const Face& f)
     QByteArray cmap;
     int entries = 0;
     for (unsigned g = 1; g < f.unicode.size(); ++g) {
-        if (f.unicode[g] == 0)
+        if (f.unicode[g] == 0 || f.unicode[g] == Face::kShaped)
             continue;
         if (entries % 100 == 0) {
             if (entries > 0)
@@ -121,6 +122,23 @@ QByteArray widthsOf(Style& style)
     return widths;
 }
 
+// A character that runs right to left, or that steers the direction of
+// others: the line needs the bidirectional algorithm. None below Hebrew.
+bool reordered(char32_t u)
+{
+    if (u < 0x590)
+        return false;
+    switch (QChar::direction(u)) {
+    case QChar::DirR: case QChar::DirAL: case QChar::DirAN:
+    case QChar::DirRLE: case QChar::DirRLO: case QChar::DirRLI:
+    case QChar::DirLRE: case QChar::DirLRO: case QChar::DirLRI:
+    case QChar::DirFSI: case QChar::DirPDF: case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 Face::~Face()
@@ -165,7 +183,7 @@ Face& FontSet::face(const QRawFont& raw)
     // the subsetter can read.
     hb_face_t* builder = hb_face_builder_create();
     for (const char* tag : {"head", "hhea", "maxp", "hmtx", "cmap", "loca", "glyf", "cvt ", "fpgm", "prep", "name",
-                            "OS/2", "post"}) {
+                            "OS/2", "post", "CFF "}) {
         const QByteArray table = raw.fontTable(tag);
         if (table.isEmpty())
             continue;
@@ -181,8 +199,10 @@ Face& FontSet::face(const QRawFont& raw)
     hb_blob_destroy(whole);
     f->font = hb_font_create(f->face);
     f->upem = hb_face_get_upem(f->face);
-    if (raw.fontTable("glyf").isEmpty() || hb_face_get_glyph_count(f->face) == 0)
-        throw Error(QStringLiteral("A fonte \"%1\" não tem contornos TrueType e não pode ser incluída no PDF.")
+    f->cff = raw.fontTable("glyf").isEmpty() && !raw.fontTable("CFF ").isEmpty();
+    if ((raw.fontTable("glyf").isEmpty() && !f->cff) || hb_face_get_glyph_count(f->face) == 0)
+        throw Error(QStringLiteral("A fonte \"%1\" não tem contornos TrueType nem PostScript e não pode ser incluída "
+                                   "no PDF.")
                         .arg(key));
     f->unicode.assign(hb_face_get_glyph_count(f->face), 0);
     char name[64];
@@ -207,6 +227,7 @@ Style& FontSet::style(const Document& document, int index)
     s.spec = document.fonts[i];
     const QFont qfont = referenceFont(s.spec);
     const QFontMetricsF metrics(qfont);
+    s.font = qfont;
     s.raw = QRawFont::fromFont(qfont);
     s.face = &face(s.raw);
     s.used.assign(s.face->unicode.size(), false);
@@ -221,8 +242,9 @@ Style& FontSet::style(const Document& document, int index)
     return s;
 }
 
-void FontSet::text(QByteArray& out, Style& s, const QString& line)
+bool FontSet::text(QByteArray& out, Style& s, const QString& line)
 {
+    const qsizetype start = out.size();
     out += '(';
     for (qsizetype i = 0; i < line.size(); ++i) {
         char32_t u = line[i].unicode();
@@ -231,8 +253,10 @@ void FontSet::text(QByteArray& out, Style& s, const QString& line)
             ++i;
         }
         const unsigned g = s.face->glyph(u);
-        if (g == 0)
-            continue;  // nothing the face can draw
+        if (g == 0 || reordered(u)) {
+            out.truncate(start);
+            return false;
+        }
         if (s.face->unicode[g] == 0)
             s.face->unicode[g] = u;
         s.used[g] = true;
@@ -246,6 +270,49 @@ void FontSet::text(QByteArray& out, Style& s, const QString& line)
         }
     }
     out += ")Tj\n";
+    return true;
+}
+
+Style& FontSet::fallback(Style& base, const QRawFont& raw)
+{
+    Face& f = face(raw);
+    if (&f == base.face)
+        return base;
+    Style*& known = m_fallbackOf[{&base, &f}];
+    if (known)
+        return *known;
+    auto made = std::make_unique<Style>();
+    Style& s = *made;
+    s.spec = base.spec;
+    s.font = base.font;
+    s.face = &f;
+    s.raw = raw;
+    s.used.assign(f.unicode.size(), false);
+    s.resource = "F" + QByteArray::number(++m_fonts);
+    s.size = base.size;
+    s.ascent = base.ascent;
+    s.lineHeight = base.lineHeight;
+    known = &s;
+    m_fallbacks.push_back(std::move(made));
+    return s;
+}
+
+void FontSet::glyph(QByteArray& out, Style& s, unsigned g, char32_t u)
+{
+    if (g >= s.used.size())
+        g = 0;
+    if (g != 0 && (s.face->unicode[g] == 0 || s.face->unicode[g] == Face::kShaped))
+        s.face->unicode[g] = u;
+    s.used[g] = true;
+    out += '<' + hex4(g) + ">Tj\n";
+}
+
+bool FontSet::embedsOpenType() const
+{
+    for (const auto& [key, face] : m_faces)
+        if (face->cff)
+            return true;
+    return false;
 }
 
 double FontSet::width(Style& s, const QString& line)
@@ -258,7 +325,7 @@ double FontSet::width(Style& s, const QString& line)
 
 void FontSet::number(ObjectFile& file)
 {
-    for (const auto* list : {&m_styles, &m_retired})
+    for (const auto* list : {&m_styles, &m_retired, &m_fallbacks})
         for (const auto& style : *list)
             if (style && style->object == 0)
                 style->object = file.newObject();
@@ -269,7 +336,7 @@ QByteArray FontSet::write(ObjectFile& file)
     QByteArray fonts;
     for (const auto& [key, face] : m_faces) {
         std::vector<Style*> styles;
-        for (const auto* list : {&m_styles, &m_retired})
+        for (const auto* list : {&m_styles, &m_retired, &m_fallbacks})
             for (const auto& style : *list)
                 if (style && style->face == face.get()) {
                     if (style->object == 0)
@@ -316,21 +383,28 @@ void FontSet::writeFace(ObjectFile& file, Face& f, const std::vector<Style*>& st
         flags |= 64;
 
     const int fontFile = file.newObject(), descriptor = file.newObject(), toUnicode = file.newObject();
-    file.stream(fontFile, " /Length1 " + QByteArray::number(program.size()), program);
+    // TrueType outlines as a TrueType program, PostScript ones in their
+    // OpenType file.
+    file.stream(fontFile, f.cff ? QByteArray(" /Subtype /OpenType") : " /Length1 " + QByteArray::number(program.size()),
+                program);
     file.object(descriptor, "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + QByteArray::number(flags)
                                 + " /FontBBox [" + units(be16(head, 36)) + ' ' + units(be16(head, 38)) + ' '
                                 + units(be16(head, 40)) + ' ' + units(be16(head, 42)) + "] /ItalicAngle "
                                 + QByteArray::number(italicAngle, 'f', 2) + " /Ascent " + units(ascent)
                                 + " /Descent " + units(descent) + " /CapHeight " + units(capHeight)
-                                + " /StemV 80 /FontFile2 " + ref(fontFile) + " >>");
+                                + " /StemV 80 " + (f.cff ? "/FontFile3 " : "/FontFile2 ") + ref(fontFile) + " >>");
     file.stream(toUnicode, QByteArray(), toUnicodeCMap(f));
     // One font of the PDF for each size, all on the one embedded subset.
     for (Style* style : styles) {
         const int cidFont = file.newObject();
-        file.object(cidFont, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
+        // The string's codes are glyph numbers: CIDs of a TrueType font
+        // mapped one to one, the glyphs of a PostScript one by number.
+        file.object(cidFont, "<< /Type /Font /Subtype " + QByteArray(f.cff ? "/CIDFontType0" : "/CIDFontType2")
+                                 + " /BaseFont /" + name
                                  + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
                                    "/FontDescriptor "
-                                 + ref(descriptor) + " /DW 0 /W [" + widthsOf(*style) + "] /CIDToGIDMap /Identity >>");
+                                 + ref(descriptor) + " /DW 0 /W [" + widthsOf(*style) + "]"
+                                 + (f.cff ? "" : " /CIDToGIDMap /Identity") + " >>");
         file.object(style->object, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name
                                        + " /Encoding /Identity-H /DescendantFonts [" + ref(cidFont)
                                        + "] /ToUnicode " + ref(toUnicode) + " >>");

@@ -3,11 +3,13 @@
 #include "platform/report/Page.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QRawFont>
 
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct hb_face_t;
@@ -24,8 +26,12 @@ struct Face {
     hb_face_t* face = nullptr;
     hb_font_t* font = nullptr;
     unsigned upem = 1000;
+    bool cff = false;  // PostScript outlines (else TrueType)
     QByteArray postscriptName;
-    std::vector<char32_t> unicode;  // by glyph; 0: unused
+    // By glyph: the character it stands for; 0: unused; kShaped: used, made by
+    // shaping from characters that the text's own map gives back.
+    std::vector<char32_t> unicode;
+    static constexpr char32_t kShaped = 0xffffffff;
     std::array<int, 0x250> latin{};  // glyph of each Latin character, -1: not looked up
 
     Face() { latin.fill(-1); }
@@ -42,6 +48,7 @@ struct Face {
 // size, so that the glyphs of a string land where the painter puts them.
 struct Style {
     Font spec;
+    QFont font;         // as the engine measured with it
     Face* face = nullptr;
     QRawFont raw;       // the face at the style's size in reference pixels
     double size = 0;    // millimetres
@@ -68,8 +75,18 @@ public:
     // The style of Document::fonts[index], made when first asked for.
     Style& style(const Document& document, int index);
     // Appends a line as a string of two-byte glyph numbers and its show
-    // operator, marking the glyphs used.
-    void text(QByteArray& out, Style& style, const QString& line);
+    // operator, marking the glyphs used; false, with nothing appended, when
+    // the line needs more than the style's face set side by side (characters
+    // it lacks, or right-to-left text).
+    bool text(QByteArray& out, Style& style, const QString& line);
+    // The style standing in for `base` in another face at the same size:
+    // `base` itself for its own face.
+    Style& fallback(Style& base, const QRawFont& raw);
+    // Appends one glyph of a style as a string with its show operator, marking
+    // it used for the character `u` (Face::kShaped when none of its own).
+    void glyph(QByteArray& out, Style& style, unsigned glyph, char32_t u);
+    // A face of PostScript outlines was embedded (a PDF 1.6 feature).
+    bool embedsOpenType() const;
     // The width of a line in millimetres.
     double width(Style& style, const QString& line);
     // Gives an object number to every style that has none yet.
@@ -85,6 +102,8 @@ private:
     std::map<QString, std::unique_ptr<Face>> m_faces;  // by family and style name
     std::vector<std::unique_ptr<Style>> m_styles;       // by Document::fonts index
     std::vector<std::unique_ptr<Style>> m_retired;      // written on pages, replaced in m_styles since
+    std::vector<std::unique_ptr<Style>> m_fallbacks;    // in other faces, for what the styles' faces lack
+    std::map<std::pair<const Style*, const Face*>, Style*> m_fallbackOf;
     int m_fonts = 0;
 };
 

@@ -59,7 +59,9 @@ void PdfWriter::commit(const Document& document)
         kids += pdf::ref(page) + ' ';
     d->file.object(d->pageTree, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(d->pages.size())
                                     + " >>");
-    d->file.object(d->catalog, "<< /Type /Catalog /Pages " + pdf::ref(d->pageTree) + " >>");
+    // Fonts of PostScript outlines come in OpenType files, a PDF 1.6 feature.
+    d->file.object(d->catalog, "<< /Type /Catalog /Pages " + pdf::ref(d->pageTree)
+                                   + (d->fonts.embedsOpenType() ? " /Version /1.6" : "") + " >>");
     const QByteArray created = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
     d->file.object(d->info, "<< /Title " + pdf::hexUtf16(document.name) + " /Creator "
                                 + pdf::hexUtf16(document.name) + " /CreationDate (D:" + created + ") >>");
