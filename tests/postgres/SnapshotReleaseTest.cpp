@@ -8,6 +8,7 @@
 #include "search/C_PesquisaGlobal7Report.h"
 #include "tests/postgres/PostgresServer.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/PreviewRun.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
@@ -64,31 +65,9 @@ protected:
         server.reset();
     }
 
-    // Clicks "Visualiza"; once the preview's production has ended, `whileOpen`
-    // runs with the preview open, which then closes. False when none came.
     bool preview(const std::function<void(forms::TCF_Preview7&)>& whileOpen)
     {
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(20);
-        int polls = 0;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* shown = qobject_cast<forms::TCF_Preview7*>(QApplication::activeModalWidget());
-            if (++polls > 1500) {
-                if (shown)
-                    shown->reject();
-                return;
-            }
-            if (!shown || !shown->Executed || shown->ppViewer1->isProducing())
-                return;
-            poll.stop();
-            seen = true;
-            whileOpen(*shown);
-            QTest::keyClick(shown, Qt::Key_Escape);
-        });
-        poll.start();
-        window->B_Visualiza->click();
-        return seen;
+        return r08::testing::runPreview(*window->B_Visualiza, whileOpen);
     }
 
     // The module's sessions on the test's database, by state.

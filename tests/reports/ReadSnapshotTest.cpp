@@ -11,6 +11,7 @@
 #include "tests/support/FixtureSession.h"
 #include "tests/support/MapeamentoScenario.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/PreviewRun.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
@@ -69,32 +70,9 @@ protected:
         return *window;
     }
 
-    // Clicks "Visualiza"; once the preview's production has ended (all pages,
-    // or a failure), `whileOpen` runs with the preview still open, which then
-    // closes. False when no preview came.
     bool preview(const std::function<void(forms::TCF_Preview7&)>& whileOpen)
     {
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(20);
-        int polls = 0;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* shown = qobject_cast<forms::TCF_Preview7*>(QApplication::activeModalWidget());
-            if (++polls > 1500) {
-                if (shown)
-                    shown->reject();
-                return;
-            }
-            if (!shown || !shown->Executed || shown->ppViewer1->isProducing())
-                return;
-            poll.stop();
-            seen = true;
-            whileOpen(*shown);
-            QTest::keyClick(shown, Qt::Key_Escape);
-        });
-        poll.start();
-        window->B_Visualiza->click();
-        return seen;
+        return r08::testing::runPreview(*window->B_Visualiza, whileOpen);
     }
 
     Scenario s;

@@ -85,6 +85,20 @@ void expectSameDocument(const Document& a, const Document& b)
     }
 }
 
+// An archive from stored bytes (qCompress's form), with the header anyone can
+// compute for them.
+QByteArray archiveOf(const QByteArray& stored)
+{
+    QByteArray out("R08PAGS\n");
+    char number[8];
+    qToBigEndian(quint32(1), number);
+    out.append(number, 4);
+    qToBigEndian(quint64(stored.size()), number);
+    out.append(number, 8);
+    out += QCryptographicHash::hash(stored, QCryptographicHash::Sha256);
+    return out + stored;
+}
+
 QString errorOf(const QByteArray& bytes)
 {
     try {
@@ -149,17 +163,7 @@ TEST(Archive, DamageAnotherVersionOrAnotherKindOfFileIsToldNeverCrashes)
 // of four thousand million, a font that is not there) is refused as well.
 TEST(Archive, ABodyThatLiesIsRefusedWithoutAllocatingForIt)
 {
-    const auto withBody = [](const QByteArray& body) {
-        const QByteArray stored = qCompress(body);
-        QByteArray out("R08PAGS\n");
-        char number[8];
-        qToBigEndian(quint32(1), number);
-        out.append(number, 4);
-        qToBigEndian(quint64(stored.size()), number);
-        out.append(number, 8);
-        out += QCryptographicHash::hash(stored, QCryptographicHash::Sha256);
-        return out + stored;
-    };
+    const auto withBody = [](const QByteArray& body) { return archiveOf(qCompress(body)); };
     const auto body = [](quint32 fonts, quint32 pages, qint32 font) {
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -186,20 +190,6 @@ TEST(Archive, ABodyThatLiesIsRefusedWithoutAllocatingForIt)
 }
 
 namespace {
-
-// An archive from stored bytes (qCompress's form), with the header anyone can
-// compute for them.
-QByteArray archiveOf(const QByteArray& stored)
-{
-    QByteArray out("R08PAGS\n");
-    char number[8];
-    qToBigEndian(quint32(1), number);
-    out.append(number, 4);
-    qToBigEndian(quint64(stored.size()), number);
-    out.append(number, 8);
-    out += QCryptographicHash::hash(stored, QCryptographicHash::Sha256);
-    return out + stored;
-}
 
 // A body of one page whose items are `items` outline marks (the smallest
 // item on disk), or one image of `imageSide` pixels square.
