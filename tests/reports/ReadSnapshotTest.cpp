@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTest>
@@ -119,6 +120,30 @@ TEST_F(ReadSnapshot, APreviewOpenAfterItsLastPageLetsTheLogBeCheckpointedWhole)
     std::printf("[ wal ] %lld bytes before; FULL: %d of %d frames copied (rc %d); TRUNCATE rc %d\n",
                 static_cast<long long>(walBefore), full.copied, full.log, full.rc, truncated.rc);
     EXPECT_FALSE(w.run().inRun());
+}
+
+// A direct print: the data is found first, but the printer dialog waits on
+// the user without holding the database; the pages are read when it is
+// answered.
+TEST_F(ReadSnapshot, ThePrinterDialogWaitsWithoutHoldingTheDatabase)
+{
+    auto& w = open();
+    Checkpoint atDialog;
+    bool runHeld = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        runHeld = w.run().inRun();
+        for (int i = 0; i < 50; ++i)
+            s.db.exec(QStringLiteral("UPDATE PARAMETROS SET DATA_EMISSAO_RELATORIO = %1").arg(i % 2));
+        atDialog = checkpoint(s.db.handle(), SQLITE_CHECKPOINT_FULL);
+        dialog->reject();
+    });
+    w.B_Imprime->click();
+    EXPECT_FALSE(runHeld);
+    EXPECT_EQ(atDialog.rc, SQLITE_OK);
+    EXPECT_EQ(atDialog.copied, atDialog.log);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
 }
 
 // A statement that fails while the preview makes its pages: its message, and
