@@ -2,6 +2,7 @@
 // against drawing the same primitives straight onto a QPdfWriter.
 #include "platform/report/Engine.h"
 #include "platform/report/MemoryPipeline.h"
+#include "platform/report/PdfWriter.h"
 #include "platform/report/Renderer.h"
 #include "platform/report/TextMetrics.h"
 

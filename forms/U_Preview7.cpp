@@ -8,6 +8,7 @@
 #include "platform/report/OutlineView.h"
 #include "platform/report/Page.h"
 #include "platform/report/PageViewer.h"
+#include "platform/report/PdfWriter.h"
 #include "platform/report/Renderer.h"
 #include "platform/report/TextSearch.h"
 #include "platform/report/ThumbnailView.h"
@@ -337,9 +338,10 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
 
 TCF_Preview7::~TCF_Preview7() = default;
 
-void TCF_Preview7::Execute(platform::report::Report& report)
+void TCF_Preview7::Execute(platform::report::Report& report, platform::report::ReadScope scope)
 {
     ppViewer1->setReport(&report);
+    ppViewer1->setReadScope(std::move(scope));
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }

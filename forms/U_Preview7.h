@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/Engine.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -17,10 +19,8 @@ class QToolButton;
 namespace r08::platform::report {
 class OutlineView;
 class PageViewer;
-class Report;
 class TextSearch;
 class ThumbnailView;
-struct Document;
 } // namespace r08::platform::report
 
 namespace r08::forms {
@@ -38,8 +38,10 @@ public:
     ~TCF_Preview7() override;
 
     // Binds the view to the report and shows the window modally; returns when
-    // it closes. The report must outlive the window.
-    void Execute(platform::report::Report& report);
+    // it closes. The report must outlive the window. Every production of it
+    // (for the view, or for the printer when the view has not all its pages)
+    // runs inside `scope`, which ends as soon as its last page is made.
+    void Execute(platform::report::Report& report, platform::report::ReadScope scope = {});
     // Shows pages made earlier (a report archive) modally; nothing is produced.
     void ExecuteDocument(std::shared_ptr<platform::report::Document> document);
 

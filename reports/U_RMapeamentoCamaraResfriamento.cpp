@@ -419,16 +419,28 @@ void MapeamentoWindow::B_VisualizaClick(QObject* sender)
     rememberChoices();
     if (!prepareRun())
         return;
-    // The pages read the state of the database the run began with, until finish().
-    const OnFailure abandoned([this] { m_run->abandon(); });
+    // The pages read the state of the database the run began with; the read
+    // ends with the production, never while a window waits on the user. A
+    // production after that (the report made again for the printer) reads
+    // from a run of its own.
+    const ScopeExit abandoned([this] { m_run->abandon(); });
+    const platform::report::ReadScope scope{
+        [this] { return m_run->inRun() || prepareRun(); },
+        [this](bool complete) {
+            if (complete)
+                m_run->finish();
+            else
+                m_run->abandon();
+        }};
     if (sender == B_Imprime) {
-        platform::report::printReport(ppRel(), this);
+        // The data was found; the printer dialog waits on the user without it.
+        m_run->abandon();
+        platform::report::printReport(ppRel(), this, scope);
     } else {
         // The preview window lives for this one preview, also when it fails.
         std::unique_ptr<forms::TCF_Preview7> preview(new forms::TCF_Preview7(this));
-        preview->Execute(ppRel());
+        preview->Execute(ppRel(), scope);
     }
-    m_run->finish();
 }
 
 MapeamentoRequest MapeamentoWindow::request() const

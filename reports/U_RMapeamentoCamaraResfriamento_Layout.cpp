@@ -418,10 +418,7 @@ void MapeamentoLayout::ppRelBeforePrint()
 {
     auto* logo = m_report->findAs<Image>(QStringLiteral("ppImage2"));
     if (logo->visible && m_imageTag == 0) {
-        // A company without a (readable) logo prints an empty box; a read that
-        // failed is tried again by the next production.
-        const std::optional<QImage> picture = session::CompanyLogo(m_run.connection());
-        logo->image = picture ? *picture : QImage();
+        logo->image = m_run.companyLogo();
         m_imageTag = 1;
     }
     m_report->findAs<Label>(QStringLiteral("pplblProcedencia"))->caption = m_run.listaProcedenciaFiltro;

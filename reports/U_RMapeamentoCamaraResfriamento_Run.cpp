@@ -5,7 +5,6 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
 #include "platform/report/Archive.h"
-#include "platform/report/Engine.h"
 #include "platform/report/PdfWriter.h"
 #include "reports/U_RMapeamentoCamaraResfriamento_Layout.h"
 #include "session/U_Global_Library.h"
@@ -239,21 +238,18 @@ bool MapeamentoRun::exportReport(const MapeamentoRequest& request, const QString
     for (int attempt = 1;; ++attempt) {
         platform::report::Document pages;
         std::optional<platform::report::PdfWriter> pdf;
+        std::optional<platform::report::ArchiveWriter> archive;
+        std::vector<platform::report::PageSink*> sinks;
         try {
             if (!prepare(request))
                 return false;
             const OnFailure abandoned([this] { abandon(); });
-            // The PDF takes each page as it is made; the archive needs them
-            // all, and only then are they kept.
+            // Both files take each page as it is made, from the one production.
             if (!pdfFileName.isEmpty())
-                pdf.emplace(pdfFileName);
-            platform::report::produce(report(), pages, [&](const platform::report::Document&, int) {
-                if (pdf)
-                    pdf->addPage(pages, pages.pages.back());
-                if (archiveFileName.isEmpty())
-                    pages.pages.back().items = std::vector<platform::report::Primitive>();
-                return true;
-            });
+                sinks.push_back(&pdf.emplace(pdfFileName));
+            if (!archiveFileName.isEmpty())
+                sinks.push_back(&archive.emplace(archiveFileName));
+            platform::report::producePages(report(), pages, sinks);
             finish();
         } catch (const Error&) {
             // The staged lists live in the session: a session lost and reopened
@@ -264,12 +260,25 @@ bool MapeamentoRun::exportReport(const MapeamentoRequest& request, const QString
         }
         // Every page is made and the snapshot closed: only the files remain to
         // be put in place, both from the one production.
-        if (pdf)
-            pdf->commit(pages);
-        if (!archiveFileName.isEmpty())
-            platform::report::writeArchive(pages, archiveFileName);
+        for (platform::report::PageSink* sink : sinks)
+            sink->commit(pages);
         return true;
     }
+}
+
+const QImage& MapeamentoRun::companyLogo()
+{
+    if (!m_logo) {
+        // The logo is decoration: a read that fails leaves the box empty and
+        // the report goes on, and it is not tried again.
+        m_logo = QImage();
+        try {
+            if (const std::optional<QImage> picture = session::CompanyLogo(m_connection))
+                m_logo = *picture;
+        } catch (const Error&) {
+        }
+    }
+    return *m_logo;
 }
 
 bool MapeamentoRun::prepare(const MapeamentoRequest& request)
@@ -277,6 +286,10 @@ bool MapeamentoRun::prepare(const MapeamentoRequest& request)
     m_request = request;
     abandon();
     m_runSession = 0;
+    // Read outside the snapshot: a failure there would end the snapshot's
+    // transaction on a server that ends it at a failed statement, and count
+    // as a failure of the run.
+    companyLogo();
     m_connection.beginReadSnapshot();
     m_inRun = true;
     m_runSession = m_connection.sessionId();

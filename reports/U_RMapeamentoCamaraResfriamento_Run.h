@@ -3,11 +3,13 @@
 #include "reports/U_RMapeamentoCamaraResfriamento_DataSets.h"
 
 #include <QDate>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace r08::platform::data {
 class Connection;
@@ -110,6 +112,13 @@ public:
     void finish();
     // Ends the run's snapshot without a word, for a run that failed.
     void abandon();
+    // Between prepare() and finish() or abandon(): the run's snapshot is held.
+    bool inRun() const { return m_inRun; }
+
+    // The current company's logo, read once for all the runs of this object
+    // (by the first prepare(), before its snapshot): empty for a company
+    // without a readable logo, and when the read failed, which stops nothing.
+    const QImage& companyLogo();
 
     // The line, date and filter flags of the run prepared last.
     RunFilter filter() const;
@@ -159,6 +168,7 @@ private:
     MapeamentoRequest m_request;
     // The run's snapshot: held, and the session and failure count it began with.
     bool m_inRun = false;
+    std::optional<QImage> m_logo;
     quint64 m_runSession = 0;
     quint64 m_runFailures = 0;
 };

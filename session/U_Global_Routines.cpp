@@ -41,9 +41,9 @@ std::optional<QImage> CompanyLogo()
 
 std::optional<QImage> CompanyLogo(platform::data::Connection& connection)
 {
-    // A database that fails here fails the caller: a report printed while the
-    // database refuses to answer is not one to sign. A company without a
-    // logo, or with one that is no bitmap, simply has none.
+    // A database that fails here fails the call; what a missing logo means is
+    // the caller's to say. A company without a logo, or with one that is no
+    // bitmap, simply has none.
     platform::data::Query query(connection);
     query.setSql({QStringLiteral("SELECT LOGOTIPO FROM VORNA_FIS.EMPRESA"),
                   QStringLiteral(" WHERE CODIGO_EMPRESA = VORNA.PKG_VORNA.GET_EMPRESA")});

@@ -1,19 +1,26 @@
 #include "platform/report/Archive.h"
 
 #include "platform/Error.h"
+#include "platform/report/Archive_p.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
-#include <QHash>
-#include <QSaveFile>
 #include <QtEndian>
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QScopeGuard>
+
+#include <zlib.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace r08::platform::report {
+
+using namespace archive;
 
 namespace {
 
@@ -22,109 +29,74 @@ struct Archive {
     Q_DECLARE_TR_FUNCTIONS(r08::platform::report::Archive)
 };
 
-const QByteArray kMagic("R08PAGS\n", 8);
-constexpr int kHeaderSize = 8 + 4 + 8 + 32;
-// Far above any report (the stress day's 900 pages take some tens of MB),
-// far below what would exhaust the memory of a desktop.
-constexpr quint64 kMaxBody = quint64(1) << 30;
-constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
+// What reading an archive may cost, whatever its header says. The body
+// inflates to at most kMaxBody bytes (the stress day's 900 pages take some
+// tens of MB) and to at most kMaxRatio times the bytes stored (real archives
+// pack about 7 to 1); the pages read from it take at most kMemoryPerBodyByte
+// times the body's bytes, plus a little for the tables (records in memory are
+// 3 to 5 times larger than on disk; decoded images count too). A file beyond
+// any of these is refused before the memory is taken.
+constexpr quint64 kMaxBody = quint64(256) << 20;
+constexpr quint64 kMaxRatio = 20;
+constexpr quint64 kMemoryPerBodyByte = 6;
+constexpr quint64 kMemoryAllowance = quint64(32) << 20;
+// What a string or byte array costs in memory besides its bytes.
+constexpr quint64 kBlockOverhead = 32;
 
-enum class ItemKind : quint8 { Text = 0, Rect = 1, Line = 2, Image = 3, Mark = 4 };
-
-ItemKind itemKind(Primitive::Kind kind)
+Error damagedFile(const QString& fileName)
 {
-    switch (kind) {
-    case Primitive::Kind::Text: return ItemKind::Text;
-    case Primitive::Kind::Rect: return ItemKind::Rect;
-    case Primitive::Kind::Line: return ItemKind::Line;
-    case Primitive::Kind::Image: return ItemKind::Image;
-    case Primitive::Kind::Mark: return ItemKind::Mark;
+    return Error(Archive::tr("O arquivo \"%1\" está incompleto ou danificado.").arg(fileName));
+}
+
+Error tooLarge(const QString& fileName)
+{
+    return Error(Archive::tr("O arquivo \"%1\" é grande demais para ser aberto: o relatório que ele guarda passa de "
+                             "%2 MB.")
+                     .arg(fileName)
+                     .arg(kMaxBody >> 20));
+}
+
+// The body inflated piece by piece, never past `declared` bytes (what its
+// first four bytes say, as qCompress writes them): a stream that would give
+// more, less, or stops short is damage.
+QByteArray inflated(const char* data, qsizetype size, quint64 declared, const QString& fileName)
+{
+    QByteArray out;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        throw damagedFile(fileName);
+    const auto end = qScopeGuard([&] { inflateEnd(&z); });
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = uInt(size);
+    constexpr qsizetype kStep = 1 << 20;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        const qsizetype have = out.size();
+        // One more byte than declared lets a stream that goes on be seen.
+        const qsizetype room = qsizetype(std::min<quint64>(kStep, declared + 1 - quint64(have)));
+        out.resize(have + room);
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + have);
+        z.avail_out = uInt(room);
+        status = inflate(&z, Z_NO_FLUSH);
+        out.resize(have + room - qsizetype(z.avail_out));
+        if ((status != Z_OK && status != Z_STREAM_END) || quint64(out.size()) > declared
+            || (status == Z_OK && z.avail_out != 0 && z.avail_in == 0))
+            throw damagedFile(fileName);
     }
-    return ItemKind::Text;
-}
-
-quint8 alignCode(HAlign align)
-{
-    return align == HAlign::Left ? 0 : align == HAlign::Center ? 1 : 2;
-}
-
-QByteArray pngOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QByteArray bodyOf(const Document& doc)
-{
-    // Element names and images repeat on every page: each is stored once, in
-    // tables ahead of the pages.
-    QStringList names;
-    QHash<QString, qint32> nameIndex;
-    QList<QByteArray> images;
-    QHash<qint64, qint32> imageIndex;
-    for (const Page& page : doc.pages)
-        for (const Primitive& p : page.items) {
-            if (!p.element.isEmpty() && !nameIndex.contains(p.element)) {
-                nameIndex.insert(p.element, qint32(names.size()));
-                names << p.element;
-            }
-            if (p.kind == Primitive::Kind::Image && !imageIndex.contains(p.image.cacheKey())) {
-                imageIndex.insert(p.image.cacheKey(), qint32(images.size()));
-                images << pngOf(p.image);
-            }
-        }
-
-    QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    out.setVersion(kStreamVersion);
-    out << doc.name << doc.pageSize.width() << doc.pageSize.height() << doc.complete;
-    out << quint32(doc.fonts.size());
-    for (const Font& f : doc.fonts)
-        out << f.family << f.pointSize << f.bold << f.italic;
-    out << quint32(names.size());
-    for (const QString& n : names)
-        out << n;
-    out << quint32(images.size());
-    for (const QByteArray& png : images)
-        out << png;
-
-    out << quint32(doc.pages.size());
-    for (const Page& page : doc.pages) {
-        out << qint32(page.number) << quint32(page.items.size());
-        for (const Primitive& p : page.items) {
-            const ItemKind kind = itemKind(p.kind);
-            out << quint8(kind) << p.rect.left() << p.rect.top() << p.rect.width() << p.rect.height()
-                << nameIndex.value(p.element, -1) << qint32(p.record) << qint32(p.column);
-            switch (kind) {
-            case ItemKind::Text:
-                out << p.text << qint32(p.font) << quint32(p.color.rgba()) << alignCode(p.align) << p.advance;
-                break;
-            case ItemKind::Rect:
-                out << quint8(p.fill.isValid()) << quint32(p.fill.rgba()) << quint8(p.pen.isValid())
-                    << quint32(p.pen.rgba()) << p.penWidth;
-                break;
-            case ItemKind::Line:
-                out << quint32(p.color.rgba()) << p.penWidth;
-                break;
-            case ItemKind::Image:
-                out << imageIndex.value(p.image.cacheKey(), -1);
-                break;
-            case ItemKind::Mark:
-                out << p.text << qint32(p.level);
-                break;
-            }
-        }
-    }
-    return body;
+    if (quint64(out.size()) != declared || z.avail_in != 0)
+        throw damagedFile(fileName);
+    return out;
 }
 
 // Reads the body of a file of a version it knows; any inconsistency is damage.
+// Every count and length is checked against the bytes left and charged
+// against the memory the document may take before anything is allocated.
 class BodyReader {
 public:
-    BodyReader(const QByteArray& body, const QString& fileName) : m_in(body), m_size(body.size()), m_fileName(fileName)
+    BodyReader(const QByteArray& body, const QString& fileName)
+        : m_in(body), m_size(body.size()), m_fileName(fileName),
+          m_budget(std::min<quint64>(quint64(body.size()) * kMemoryPerBodyByte + kMemoryAllowance,
+                                     kMaxBody * kMemoryPerBodyByte))
     {
         m_in.setVersion(kStreamVersion);
     }
@@ -133,35 +105,33 @@ public:
     {
         Document doc;
         double width = 0, height = 0;
-        m_in >> doc.name >> width >> height >> doc.complete;
+        doc.name = string();
+        m_in >> width >> height >> doc.complete;
         check(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0 && width < 1e5
               && height < 1e5);
         doc.pageSize = QSizeF(width, height);
 
-        doc.fonts.resize(count(4 + 8 + 1 + 1));
+        doc.fonts.resize(count(4 + 8 + 1 + 1, sizeof(Font)));
         for (Font& f : doc.fonts) {
-            m_in >> f.family >> f.pointSize >> f.bold >> f.italic;
+            f.family = string();
+            m_in >> f.pointSize >> f.bold >> f.italic;
             check(std::isfinite(f.pointSize) && f.pointSize > 0 && f.pointSize < 10000);
         }
         QStringList names;
-        for (quint32 i = 0, n = count(4); i < n; ++i) {
-            QString name;
-            m_in >> name;
-            names << name;
-        }
-        std::vector<QImage> images(count(4));
-        for (QImage& image : images) {
-            QByteArray png;
-            m_in >> png;
-            check(image.loadFromData(png, "PNG"));
-        }
+        const quint32 nameCount = count(4, sizeof(QString));
+        names.reserve(nameCount);
+        for (quint32 i = 0; i < nameCount; ++i)
+            names << string();
+        std::vector<QImage> images(count(4, sizeof(QImage)));
+        for (QImage& image : images)
+            image = png();
 
-        doc.pages.resize(count(8));
+        doc.pages.resize(count(8, sizeof(Page)));
         for (Page& page : doc.pages) {
             qint32 number = 0;
             m_in >> number;
             page.number = number;
-            page.items.resize(count(1 + 8 * 4 + 4 * 3));
+            page.items.resize(count(1 + 8 * 4 + 4 * 3, sizeof(Primitive)));
             for (Primitive& p : page.items)
                 readItem(p, names, images, int(doc.fonts.size()));
         }
@@ -188,7 +158,8 @@ private:
             quint32 color = 0;
             quint8 align = 0;
             p.kind = Primitive::Kind::Text;
-            m_in >> p.text >> font >> color >> align >> p.advance;
+            p.text = string();
+            m_in >> font >> color >> align >> p.advance;
             check(font >= 0 && font < fonts && align <= 2 && std::isfinite(p.advance));
             p.font = font;
             p.color = QColor::fromRgba(color);
@@ -224,7 +195,8 @@ private:
         case ItemKind::Mark: {
             qint32 level = 0;
             p.kind = Primitive::Kind::Mark;
-            m_in >> p.text >> level;
+            p.text = string();
+            m_in >> level;
             p.level = level;
             break;
         }
@@ -234,68 +206,93 @@ private:
         check(m_in.status() == QDataStream::Ok);
     }
 
-    // A count of records of at least `minBytes` each, no more than the bytes
-    // left could hold (so damage cannot make it allocate without end).
-    quint32 count(qint64 minBytes)
+    qint64 left() const { return m_size - m_in.device()->pos(); }
+
+    // Takes `bytes` of the memory the document may use; beyond it the file is
+    // refused.
+    void charge(quint64 bytes)
+    {
+        if (bytes > m_budget - m_spent)
+            throw damagedFile(m_fileName);
+        m_spent += bytes;
+    }
+
+    // A count of records of at least `minBytes` each on disk and `memory`
+    // each in memory: no more than the bytes left could hold, nor than the
+    // memory left can take.
+    quint32 count(qint64 minBytes, quint64 memory)
     {
         quint32 n = 0;
         m_in >> n;
         check(m_in.status() == QDataStream::Ok);
-        check(qint64(n) * minBytes <= m_size - m_in.device()->pos());
+        check(qint64(n) * minBytes <= left());
+        charge(quint64(n) * memory);
         return n;
+    }
+
+    // A length-prefixed block of bytes, as QDataStream writes a QByteArray or
+    // a QString; 0xffffffff is the null one.
+    QByteArray block()
+    {
+        quint32 length = 0;
+        m_in >> length;
+        check(m_in.status() == QDataStream::Ok);
+        if (length == 0xffffffffu)
+            return {};
+        check(qint64(length) <= left());
+        charge(length + kBlockOverhead);
+        QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+        check(m_in.readRawData(bytes.data(), int(length)) == int(length));
+        return bytes;
+    }
+
+    QString string()
+    {
+        const QByteArray bytes = block();
+        if (bytes.isNull())
+            return {};
+        check(bytes.size() % 2 == 0);
+        QString text(bytes.size() / 2, Qt::Uninitialized);
+        qFromBigEndian<char16_t>(bytes.constData(), text.size(), text.data());
+        return text;
+    }
+
+    // An image stored as PNG, its decoded size charged before decoding.
+    QImage png()
+    {
+        QByteArray bytes = block();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "PNG");
+        const QSize size = reader.size();
+        check(size.isValid() && !size.isEmpty());
+        charge(quint64(size.width()) * quint64(size.height()) * 4);
+        QImage image;
+        check(reader.read(&image));
+        return image;
     }
 
     void check(bool ok)
     {
         if (!ok || m_in.status() != QDataStream::Ok)
-            throw Error(Archive::tr("O arquivo \"%1\" está incompleto ou danificado.").arg(m_fileName));
+            throw damagedFile(m_fileName);
     }
 
     QDataStream m_in;
     qint64 m_size;
     QString m_fileName;
+    const quint64 m_budget;
+    quint64 m_spent = 0;
 };
 
 } // namespace
 
-QByteArray archiveBytes(const Document& document)
-{
-    const QByteArray stored = qCompress(bodyOf(document), 3);
-    QByteArray out;
-    out.reserve(kHeaderSize + stored.size());
-    out += kMagic;
-    char number[8];
-    qToBigEndian(quint32(kArchiveVersion), number);
-    out.append(number, 4);
-    qToBigEndian(quint64(stored.size()), number);
-    out.append(number, 8);
-    out += QCryptographicHash::hash(stored, QCryptographicHash::Sha256);
-    out += stored;
-    return out;
-}
-
-void writeArchive(const Document& document, const QString& fileName)
-{
-    QSaveFile file(fileName);
-    const auto failure = [&] {
-        return Error(Archive::tr("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw failure();
-    const QByteArray bytes = archiveBytes(document);
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw failure();
-}
-
 Document documentFromArchive(const QByteArray& bytes, const QString& fileName)
 {
-    const auto damaged = [&] {
-        return Error(Archive::tr("O arquivo \"%1\" está incompleto ou danificado.").arg(fileName));
-    };
     if (!bytes.startsWith(kMagic))
         throw Error(Archive::tr("O arquivo \"%1\" não é um arquivo de relatório R08.").arg(fileName));
     if (bytes.size() < kHeaderSize)
-        throw damaged();
+        throw damagedFile(fileName);
     const quint32 version = qFromBigEndian<quint32>(bytes.constData() + 8);
     if (version < 1 || version > kArchiveVersion)
         throw Error(Archive::tr("O arquivo \"%1\" é da versão %2 do formato de arquivo de relatório; esta "
@@ -304,17 +301,19 @@ Document documentFromArchive(const QByteArray& bytes, const QString& fileName)
                         .arg(version)
                         .arg(kArchiveVersion));
     const quint64 storedSize = qFromBigEndian<quint64>(bytes.constData() + 12);
-    if (storedSize > kMaxBody || quint64(bytes.size() - kHeaderSize) != storedSize)
-        throw damaged();
-    const QByteArray stored = bytes.mid(kHeaderSize);
-    if (QCryptographicHash::hash(stored, QCryptographicHash::Sha256) != bytes.mid(20, 32))
-        throw damaged();
-    // qUncompress takes the size it allocates from the data's first bytes.
-    if (stored.size() < 4 || qFromBigEndian<quint32>(stored.constData()) > kMaxBody)
-        throw damaged();
-    const QByteArray body = qUncompress(stored);
-    if (body.isEmpty())
-        throw damaged();
+    if (quint64(bytes.size() - kHeaderSize) != storedSize || storedSize < 4)
+        throw damagedFile(fileName);
+    const QByteArrayView stored(bytes.constData() + kHeaderSize, bytes.size() - kHeaderSize);
+    // The size the body inflates to, as its first four bytes say: no more
+    // than the ceiling, nor than such a stream could hold.
+    const quint64 declared = qFromBigEndian<quint32>(stored.data());
+    if (declared > kMaxBody)
+        throw tooLarge(fileName);
+    if (declared > storedSize * kMaxRatio)
+        throw damagedFile(fileName);
+    if (QCryptographicHash::hash(stored, QCryptographicHash::Sha256) != QByteArrayView(bytes.constData() + 20, 32))
+        throw damagedFile(fileName);
+    const QByteArray body = inflated(stored.data() + 4, stored.size() - 4, declared, fileName);
     return BodyReader(body, fileName).read();
 }
 
@@ -323,8 +322,9 @@ Document readArchive(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(Archive::tr("Não foi possível abrir o arquivo \"%1\": %2").arg(fileName, file.errorString()));
-    if (quint64(file.size()) > kMaxBody + kHeaderSize)
-        throw Error(Archive::tr("O arquivo \"%1\" não é um arquivo de relatório R08.").arg(fileName));
+    // A body is never stored larger than it inflates.
+    if (quint64(file.size()) > kMaxBody + kHeaderSize + 1024)
+        throw tooLarge(fileName);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Error(Archive::tr("Não foi possível ler o arquivo \"%1\": %2").arg(fileName, file.errorString()));

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "platform/report/Page.h"
+#include "platform/report/PageSink.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 namespace r08::platform::report {
 
@@ -45,14 +47,37 @@ constexpr quint32 kArchiveVersion = 1;
 // The file name suffix of report archives.
 inline QString archiveSuffix() { return QStringLiteral("r08"); }
 
-// The archive bytes of a document, and the file written whole or not at all
-// (an earlier file of that name stays as it was on any failure, r08::Error).
+// Writes a report archive from pages handed over one at a time: each page is
+// stored as it comes (a page's items need not be kept), and the file is
+// written whole on commit() or not at all (an earlier file of that name stays
+// as it was on any failure, r08::Error).
+class ArchiveWriter : public PageSink {
+public:
+    explicit ArchiveWriter(const QString& fileName);
+    ~ArchiveWriter() override;
+    ArchiveWriter(const ArchiveWriter&) = delete;
+    ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+    void addPage(const Document& document, const Page& page) override;
+    void commit(const Document& document) override;
+    // The archive of the pages so far, with what `document` holds besides.
+    QByteArray bytes(const Document& document) const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The archive bytes of a document, and the file written whole or not at all.
 QByteArray archiveBytes(const Document& document);
 void writeArchive(const Document& document, const QString& fileName);
 
 // A document read back. A file that is not an archive, is of another format
 // version, or is incomplete or damaged fails with r08::Error and a message
 // that says which; `fileName` names the file in the messages.
+// Reading takes bounded memory: a file whose body or pages would take more
+// than its size warrants is refused as damaged before the memory is taken,
+// and one whose report passes the reader's ceiling as too large.
 Document documentFromArchive(const QByteArray& bytes, const QString& fileName);
 Document readArchive(const QString& fileName);
 

@@ -39,4 +39,15 @@ using Progress = std::function<bool(const Document& document, int pagesDone)>;
 bool produce(Report& report, Document& document, const Progress& progress = {});
 std::unique_ptr<Document> produce(Report& report, const Progress& progress = {});
 
+// What a caller does around each production of a report that reads a
+// database: `begin` before it starts (false: there is nothing to produce),
+// `end` as soon as it has ended (its last page made, or failed, or cancelled),
+// before its pages wait on a person or a device, so that what the production
+// held open to read is let go then. Either may be empty; `end` may throw when
+// the pages cannot be trusted.
+struct ReadScope {
+    std::function<bool()> begin;
+    std::function<void(bool complete)> end;
+};
+
 } // namespace r08::platform::report

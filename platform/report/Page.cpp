@@ -28,4 +28,15 @@ int Document::fontIndex(const Font& font)
     return int(fonts.size()) - 1;
 }
 
+QPageLayout pageLayout(const QSizeF& pageMm)
+{
+    const bool landscape = pageMm.width() > pageMm.height();
+    const QSizeF portrait = landscape ? pageMm.transposed() : pageMm;
+    QPageLayout layout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
+}
+
 } // namespace r08::platform::report

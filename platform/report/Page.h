@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPageLayout>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -59,5 +60,9 @@ struct Document {
 
     int fontIndex(const Font& font);
 };
+
+// The layout a paged device needs for pages of this size in millimetres:
+// exact paper, orientation from the size, full page, no margins.
+QPageLayout pageLayout(const QSizeF& pageMm);
 
 } // namespace r08::platform::report

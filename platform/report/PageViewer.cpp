@@ -60,6 +60,8 @@ void PageViewer::resetDocument(std::shared_ptr<Document> document)
     viewport()->update();
 }
 
+void PageViewer::setReadScope(ReadScope scope) { d->scope = std::move(scope); }
+
 Report* PageViewer::report() const { return d->report; }
 const Document* PageViewer::document() const { return d->doc.get(); }
 std::shared_ptr<Document> PageViewer::sharedDocument() const { return d->doc; }
@@ -73,6 +75,19 @@ bool PageViewer::produce()
         return false;
     d->producing = true;
     d->cancel = false;
+    if (d->scope.begin) {
+        bool ready = false;
+        try {
+            ready = d->scope.begin();
+        } catch (...) {
+            d->producing = false;
+            throw;
+        }
+        if (!ready) {
+            d->producing = false;
+            return false;
+        }
+    }
     // Held here as well: unbinding the report while this runs drops the pages
     // from the view, not from under the production.
     const auto doc = std::make_shared<Document>();
@@ -110,12 +125,29 @@ bool PageViewer::produce()
     } catch (...) {
         QApplication::restoreOverrideCursor();
         d->producing = false;
+        // The failure is the one to tell; letting go of the read says nothing.
+        if (d->scope.end) {
+            try {
+                d->scope.end(false);
+            } catch (...) {
+            }
+        }
         setStatus(this, d->status, tr("Erro ao gerar o relatório."));
         announce();
         throw;
     }
     QApplication::restoreOverrideCursor();
     d->producing = false;
+    // The read ends with the production, before the pages wait on the user.
+    if (d->scope.end) {
+        try {
+            d->scope.end(done);
+        } catch (...) {
+            setStatus(this, d->status, tr("Erro ao gerar o relatório."));
+            announce();
+            throw;
+        }
+    }
     if (d->doc != doc)
         return false;
     d->produced = done;
@@ -267,7 +299,7 @@ bool PageViewer::print()
         return printPages(*d->doc, this);
     if (!d->report)
         return false;
-    return printReport(*d->report, this);
+    return printReport(*d->report, this, d->scope);
 }
 
 int PageViewer::singleStep() const { return verticalScrollBar()->singleStep(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/Engine.h"
+
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QList>
@@ -10,9 +12,6 @@
 #include <memory>
 
 namespace r08::platform::report {
-
-class Report;
-struct Document;
 
 // On-screen view of a report's pages: produces the pages of the bound report
 // (or shows pages made earlier), one below the other at the chosen zoom;
@@ -37,11 +36,16 @@ public:
     // Shows pages made earlier (a saved report) instead of producing any: the
     // report is unbound.
     void setDocument(std::shared_ptr<Document> document);
+    // What every production of the bound report (for the view or for the
+    // printer) does first and last; see ReadScope.
+    void setReadScope(ReadScope scope);
 
     // Lays out all pages of the bound report. Shows progress through the status
     // text and keeps the window alive while it runs; cancelProduction() stops it
     // (the pages made so far stay viewable). Failures of the report's own events
-    // propagate as r08::Error. Returns false when cancelled.
+    // and of the read scope's end propagate as r08::Error (the pages are then
+    // not produced). Returns false when cancelled or when the scope's begin
+    // found nothing to produce.
     bool produce();
     void cancelProduction();
     bool isProducing() const;

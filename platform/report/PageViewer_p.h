@@ -16,6 +16,7 @@ namespace r08::platform::report {
 
 struct PageViewer::Private {
     Report* report = nullptr;
+    ReadScope scope;
     std::shared_ptr<Document> doc;
     int page = 0;  // 0-based, the current page
     ZoomMode mode = PageWidth;

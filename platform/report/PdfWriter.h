@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/Page.h"
+#include "platform/report/PageSink.h"
 
 #include <QString>
 
@@ -16,21 +16,25 @@ namespace r08::platform::report {
 // The file is written beside its target and replaces it only on commit(); on
 // any failure r08::Error is thrown and an earlier file of that name is left as
 // it was (also when the writer is destroyed uncommitted).
-class PdfWriter {
+class PdfWriter : public PageSink {
 public:
     explicit PdfWriter(const QString& fileName);
-    ~PdfWriter();
+    ~PdfWriter() override;
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;
 
     // Writes `page`, drawn with the fonts and page size of `document`.
-    void addPage(const Document& document, const Page& page);
+    void addPage(const Document& document, const Page& page) override;
     // Writes the fonts and the document's name, and puts the file in place.
-    void commit(const Document& document);
+    void commit(const Document& document) override;
 
 private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Writes all pages of a document to a PDF file, whole or not at all (see
+// PdfWriter).
+void writePdf(const Document& document, const QString& fileName);
 
 } // namespace r08::platform::report

@@ -109,11 +109,13 @@ bool askForPrinter(QPrinter& printer, int lastPage, QWidget* parent)
 
 } // namespace
 
-bool printReport(Report& report, QWidget* parent)
+bool printReport(Report& report, QWidget* parent, const ReadScope& scope)
 {
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, report);
     if (!askForPrinter(printer, 9999, parent))
+        return false;
+    if (scope.begin && !scope.begin())
         return false;
     Document doc;
     QProgressDialog progress(PrintJob::tr("Gerando o relatório..."), PrintJob::tr("Cancelar"), 0, 0, parent);
@@ -124,11 +126,25 @@ bool printReport(Report& report, QWidget* parent)
     // Busy until the progress shows: the first pages may take a while.
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const ScopeExit restore([] { QApplication::restoreOverrideCursor(); });
-    const bool done = produce(report, doc, [&](const Document&, int pages) {
-        progress.setLabelText(PrintJob::tr("Gerando página %1...").arg(pages));
-        QApplication::processEvents();
-        return !progress.wasCanceled();
-    });
+    bool done = false;
+    try {
+        done = produce(report, doc, [&](const Document&, int pages) {
+            progress.setLabelText(PrintJob::tr("Gerando página %1...").arg(pages));
+            QApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    } catch (...) {
+        // The failure is the one to tell; letting go of the read says nothing.
+        if (scope.end) {
+            try {
+                scope.end(false);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    if (scope.end)
+        scope.end(done);
     progress.close();
     if (!done)
         return false;

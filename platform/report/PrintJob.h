@@ -1,13 +1,11 @@
 #pragma once
 
-#include "platform/report/Page.h"
+#include "platform/report/Engine.h"
 
 class QPrinter;
 class QWidget;
 
 namespace r08::platform::report {
-
-class Report;
 
 // Sends the pages to a printer already set up (page range and copies as the
 // printer holds them), with a cancel dialog when a parent window is given.
@@ -18,9 +16,11 @@ bool printDocument(const Document& document, QPrinter& printer, QWidget* parent 
 void setUpPrinter(QPrinter& printer, const Document& document);
 void setUpPrinter(QPrinter& printer, const Report& report);
 
-// The print dialog first, then the production of the pages (with progress),
-// then the pages to the printer. Returns false when the user cancelled.
-bool printReport(Report& report, QWidget* parent = nullptr);
+// The print dialog first, then the production of the pages (with progress,
+// inside `scope`, which ends before the first page goes to the printer), then
+// the pages to the printer. Returns false when the user cancelled or the
+// scope found nothing to produce.
+bool printReport(Report& report, QWidget* parent = nullptr, const ReadScope& scope = {});
 
 // The print dialog first, then pages already made to the printer. Returns
 // false when the user cancelled.

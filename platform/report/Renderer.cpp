@@ -1,7 +1,6 @@
 #include "platform/report/Renderer.h"
 
 #include "platform/ScopeGuard.h"
-#include "platform/report/PdfWriter.h"
 #include "platform/report/TextMetrics.h"
 
 #include <QFontMetricsF>
@@ -109,17 +108,6 @@ void Renderer::draw(QPainter& painter, int index, double pixelsPerMm) const
     painter.restore();
 }
 
-QPageLayout pageLayout(const QSizeF& pageMm)
-{
-    const bool landscape = pageMm.width() > pageMm.height();
-    const QSizeF portrait = landscape ? pageMm.transposed() : pageMm;
-    QPageLayout layout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
-    layout.setMode(QPageLayout::FullPageMode);
-    return layout;
-}
-
 QImage pageImage(const Document& document, int index, double pixelsPerMm, const QColor& paper)
 {
     const QSize size(std::max(1, int(std::ceil(document.pageSize.width() * pixelsPerMm))),
@@ -129,14 +117,6 @@ QImage pageImage(const Document& document, int index, double pixelsPerMm, const 
     QPainter painter(&image);
     Renderer(document).draw(painter, index, pixelsPerMm);
     return image;
-}
-
-void writePdf(const Document& document, const QString& fileName)
-{
-    PdfWriter pdf(fileName);
-    for (const Page& page : document.pages)
-        pdf.addPage(document, page);
-    pdf.commit(document);
 }
 
 } // namespace r08::platform::report

@@ -26,7 +26,7 @@
 //   detail.add<DBText>(QStringLiteral("ppDBText1"), Box{0, 0, mm(30), mm(3.5)}, &rows, QStringLiteral("NAME"));
 //   Group& lot = report.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("LOT"));
 //   lot.keepTogether = true;
-//   writePdf(*produce(report), fileName);   // Engine.h, Renderer.h
+//   writePdf(*produce(report), fileName);   // Engine.h, PdfWriter.h
 
 namespace r08::platform::report {
 

@@ -18,6 +18,11 @@ QFont referenceFont(const Font& font)
     }();
     Q_UNUSED(substituted);
     QFont f(font.family);
+    // What the face lacks comes from Unifont (every script of the basic plane;
+    // its upper part beyond it), on every device alike, before any other font
+    // the system would pick.
+    // (A list of families takes no substitutes: the face's own name leads it.)
+    f.setFamilies({QFont::substitute(font.family), QStringLiteral("Unifont"), QStringLiteral("Unifont Upper")});
     f.setPixelSize(std::max(1, int(std::lround(font.pointSize * 100.0))));
     f.setBold(font.bold);
     f.setItalic(font.italic);

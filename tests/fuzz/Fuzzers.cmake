@@ -17,10 +17,13 @@ ExternalProject_Add(r08_fuzzers
   BUILD_ALWAYS ON
   INSTALL_COMMAND "")
 
-foreach(fuzzer settings date_text dialect legend_items replace_text stored_hash num_edit)
+# The archive reader runs under a memory limit well below the default: an input
+# of at most 256 KiB may cost only a bounded multiple of that.
+set(r08_fuzz_limits_archive -rss_limit_mb=768 -malloc_limit_mb=256 -max_len=262144)
+foreach(fuzzer settings date_text dialect legend_items replace_text stored_hash num_edit archive)
   add_test(NAME Fuzz.${fuzzer}
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/run ${CMAKE_BINARY_DIR}/fuzz/${fuzzer}_fuzzer
                    ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${fuzzer} ${CMAKE_BINARY_DIR}/fuzz/work/${fuzzer}
-                   ${R08_FUZZ_SECONDS})
+                   ${R08_FUZZ_SECONDS} ${r08_fuzz_limits_${fuzzer}})
   set_tests_properties(Fuzz.${fuzzer} PROPERTIES TIMEOUT 120)
 endforeach()

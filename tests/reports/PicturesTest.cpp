@@ -5,6 +5,7 @@
 // difference picture (differences red, the masked emission time blue) in
 // <build>/pictures/. scripts/update-pictures writes new references, to be
 // looked at before they are committed.
+#include "platform/report/PdfWriter.h"
 #include "platform/report/Renderer.h"
 #include "platform/report/TextMetrics.h"
 #include "tests/reports/ReportRunTest.h"

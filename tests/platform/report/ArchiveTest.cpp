@@ -10,6 +10,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <QBuffer>
+#include <QImage>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +85,20 @@ void expectSameDocument(const Document& a, const Document& b)
     }
 }
 
+// An archive from stored bytes (qCompress's form), with the header anyone can
+// compute for them.
+QByteArray archiveOf(const QByteArray& stored)
+{
+    QByteArray out("R08PAGS\n");
+    char number[8];
+    qToBigEndian(quint32(1), number);
+    out.append(number, 4);
+    qToBigEndian(quint64(stored.size()), number);
+    out.append(number, 8);
+    out += QCryptographicHash::hash(stored, QCryptographicHash::Sha256);
+    return out + stored;
+}
+
 QString errorOf(const QByteArray& bytes)
 {
     try {
@@ -141,17 +163,7 @@ TEST(Archive, DamageAnotherVersionOrAnotherKindOfFileIsToldNeverCrashes)
 // of four thousand million, a font that is not there) is refused as well.
 TEST(Archive, ABodyThatLiesIsRefusedWithoutAllocatingForIt)
 {
-    const auto withBody = [](const QByteArray& body) {
-        const QByteArray stored = qCompress(body);
-        QByteArray out("R08PAGS\n");
-        char number[8];
-        qToBigEndian(quint32(1), number);
-        out.append(number, 4);
-        qToBigEndian(quint64(stored.size()), number);
-        out.append(number, 8);
-        out += QCryptographicHash::hash(stored, QCryptographicHash::Sha256);
-        return out + stored;
-    };
+    const auto withBody = [](const QByteArray& body) { return archiveOf(qCompress(body)); };
     const auto body = [](quint32 fonts, quint32 pages, qint32 font) {
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -175,6 +187,87 @@ TEST(Archive, ABodyThatLiesIsRefusedWithoutAllocatingForIt)
     EXPECT_EQ(errorOf(withBody(body(1, 0xffffffffu, 0))), kDamaged);
     EXPECT_EQ(errorOf(withBody(body(0xfffffff0u, 0, 0))), kDamaged);
     EXPECT_EQ(errorOf(withBody(body(1, 1, 7))), kDamaged);
+}
+
+namespace {
+
+// A body of one page whose items are `items` outline marks (the smallest
+// item on disk), or one image of `imageSide` pixels square.
+QByteArray hostileBody(quint32 items, int imageSide)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << QStringLiteral("Report") << 297.0 << 210.0 << true << quint32(0) << quint32(0);
+    if (imageSide > 0) {
+        QImage image(imageSide, imageSide, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        out << quint32(1) << png;
+    } else {
+        out << quint32(0);
+    }
+    out << quint32(1) << qint32(1) << items;
+    for (quint32 i = 0; i < items; ++i)
+        out << quint8(4) << 1.0 << 1.0 << 1.0 << 1.0 << qint32(-1) << qint32(-1) << qint32(0) << QString() << qint32(0);
+    return bytes;
+}
+
+} // namespace
+
+// Files made to cost memory are refused before they take it: a process with
+// little more address space than it uses reads each to its message (a child
+// process, so that the limit stays there).
+TEST(Archive, AFileMadeToExhaustMemoryIsRefusedBeforeItTakesIt)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QString message;
+    };
+    QByteArray huge(8, '\0');
+    qToBigEndian(quint32(300u << 20), huge.data());  // inflates, it says, to 300 MB
+    const Case cases[] = {
+        // A million marks: 53 MB of body packed into a fraction of a megabyte,
+        // some 200 MB once read.
+        {"packed items", archiveOf(qCompress(hostileBody(1000000, 0), 9)), kDamaged},
+        // An image of 4096 x 4096 pixels in a few kilobytes.
+        {"image", archiveOf(qCompress(hostileBody(0, 4096), 9)), kDamaged},
+        {"beyond the ceiling", archiveOf(huge),
+         QStringLiteral("O arquivo \"R.r08\" é grande demais para ser aberto: o relatório que ele guarda passa de 256 MB.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.file.size(), 1 << 20);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            statm.open(QIODevice::ReadOnly);
+            const rlim_t used = rlim_t(statm.readAll().split(' ').value(0).toULongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
+            const rlimit limit{used + (rlim_t(96) << 20), used + (rlim_t(96) << 20)};
+            setrlimit(RLIMIT_AS, &limit);
+            int code = 3;
+            try {
+                documentFromArchive(c.file, QStringLiteral("R.r08"));
+                code = 1;
+            } catch (const r08::Error& e) {
+                code = e.message() == c.message ? 0 : 2;
+            } catch (const std::bad_alloc&) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the reader died";
+        // 1: read without error, 2: another message, 4: out of memory.
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 TEST(Archive, WritesWholeOrLeavesTheEarlierFile)

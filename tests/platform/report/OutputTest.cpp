@@ -1,6 +1,7 @@
 #include "ReportFixtures.h"
 
 #include "platform/Error.h"
+#include "platform/report/PdfWriter.h"
 #include "platform/report/Renderer.h"
 
 #include <gtest/gtest.h>

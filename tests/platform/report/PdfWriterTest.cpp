@@ -206,6 +206,82 @@ TEST(PdfWriter, FontsAreEmbeddedSubsetsAndTextExtractsAsWritten)
     }
 }
 
+// Texts in scripts and signs the Liberation faces lack: every character is
+// printed (from the fallback face, right-to-left runs in reading order, as the
+// painter draws them) and extracted again; a character no face has prints a
+// mark, never nothing.
+TEST(PdfWriter, EveryCharacterPrintsAndExtracts)
+{
+    Document doc;
+    doc.name = QStringLiteral("Escritas");
+    doc.pageSize = QSizeF(210, 297);
+    TextMetrics metrics;
+    const int plain = metrics.fontIndex(Font{QStringLiteral("Arial"), 12, false, false});
+    const int bold = metrics.fontIndex(Font{QStringLiteral("Arial"), 9, true, false});
+    doc.fonts = metrics.fonts();
+    const QStringList texts = {
+        QStringLiteral("Câmara: 2 - 冷藏室二号"),
+        QStringLiteral("Θάλαμος ψύξης / Холодильная камера"),
+        QStringLiteral("חדר קירור 7"),
+        QStringLiteral("غرفة التبريد ٣"),
+        QStringLiteral("Lote ★ → ✓ ♥ ≥ 5 ℃ 😀"),
+        QStringLiteral("Destino: 한국 / 日本"),
+    };
+    Page page;
+    page.number = 1;
+    double top = 10;
+    for (const QString& t : texts) {
+        for (const HAlign align : {HAlign::Left, HAlign::Right}) {
+            Primitive p = text({10, top, 190, 8}, t, align == HAlign::Left ? plain : bold, align);
+            p.advance = metrics.advance(p.font, p.text);
+            page.items.push_back(p);
+            top += 10;
+        }
+    }
+    page.items.push_back(text({10, top, 190, 14}, texts[2] + u'\n' + texts[0], plain, HAlign::Center));
+    doc.pages.push_back(page);
+    doc.complete = true;
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("escritas.pdf"));
+    writePdf(doc, pdf);
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+
+    const QString extracted = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (const QString& t : texts)
+        for (const uint c : t.toUcs4())
+            EXPECT_TRUE(QChar::isSpace(c) || extracted.contains(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1)))
+                << "U+" << std::hex << c << " not in:\n" << extracted.toStdString();
+
+    // Drawn as the painter draws it: the same glyphs, in the same order, at
+    // the same places.
+    constexpr int dpi = 150;
+    const QString prefix = dir.filePath(QStringLiteral("escritas"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    const QImage fromPdf = grey(QImage(prefix + QStringLiteral(".png")));
+    ASSERT_FALSE(fromPdf.isNull());
+    EXPECT_LT(mismatch(fromPdf, grey(pageImage(doc, 0, dpi / 25.4))), 0.02);
+
+    // A character of no face at all (a private use one) leaves a mark.
+    Document unknown = doc;
+    unknown.pages[0].items = {text({10, 10, 50, 10}, QString::fromUcs4(U"\U0010FFFD"), plain)};
+    const QString markPdf = dir.filePath(QStringLiteral("marca.pdf"));
+    writePdf(unknown, markPdf);
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), markPdf, prefix});
+    const QImage mark = grey(QImage(prefix + QStringLiteral(".png")));
+    ASSERT_FALSE(mark.isNull());
+    int inked = 0;
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x)
+            inked += mark.constScanLine(y)[x] < 128;
+    EXPECT_GT(inked, 10) << "nothing printed for the character";
+}
+
 // The export writes each page as it is made and lets it go: the document
 // holds the page under way alone, and the file has every page.
 TEST(PdfWriter, ExportStreamsPagesAndWritesNothingWhenCancelled)
