@@ -104,6 +104,7 @@ public:
     // remembered date, the date box's): the machine's date unless given.
     void setToday(std::function<QDate()> today);
     QDate today() const;
+
     // Where they are kept, within the user's settings.
     QString choicesGroup() const;
 
