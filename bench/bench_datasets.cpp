@@ -1,9 +1,14 @@
 // Times the opening of every data set of one report run, versions 6 and 8, on
-// a demo day of about 3,000 animals on one line in band mode.
+// a demo day of about 3,000 animals on one line in band mode; before that, the
+// client data set's own work: 10,000 rows of 15 columns read from the database,
+// sorted on three fields and walked, and 1,000 master moves over 100,000 detail
+// rows.
 //
 //   bench_datasets [--animals N]
 //   bench_datasets --database DEMO.db --line ID --date YYYY-MM-DD
 #include "bench/Timed.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Query.h"
 #include "platform/server/DemoDatabase.h"
 #include "platform/server/EmbeddedServer.h"
 #include "session/Deployment.h"
@@ -35,6 +40,68 @@ double memoryMiB(const char* name)
         if (line.startsWith(key))
             return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+// The client data set alone, on rows of its own and on a query of the
+// connection that makes its rows itself.
+void clientDataSets(platform::data::Connection& connection)
+{
+    using namespace platform::data;
+    std::printf("\nclient data sets\n");
+
+    Query q(connection);
+    q.setSqlText(QStringLiteral(
+        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 10000) "
+        "SELECT 'a' || I C0, I C1, I * 1.5 C2, 'b' || I C3, I C4, I * 2.5 C5, 'c' C6, I C7, 0.5 C8, 'd' C9, "
+        "I C10, 1.5 C11, '2026-03-02 07:05:09' C12, I C13, I C14 FROM N"));
+    ClientDataSet read;
+    read.setProvider(&q);
+    const double opening = timed([&] { read.open(); });
+    std::printf("  %-28s %8.1f ms  (%d rows)\n", "open 10,000 x 15", opening, read.recordCount());
+
+    RowSet rows;
+    for (int c = 0; c < 15; ++c)
+        rows.columns.append(Column{QStringLiteral("C%1").arg(c), DataType::LargeInt, 0, 0, 0});
+    for (int r = 0; r < 10000; ++r) {
+        QVariantList row;
+        for (int c = 0; c < 15; ++c)
+            row.append(c == 1 ? QVariant(QStringLiteral("x%1").arg(r % 97)) : QVariant(qlonglong((r * 7919 + c) % 1000)));
+        rows.rows.append(row);
+    }
+    ClientDataSet sorted;
+    sorted.setIndexFieldNames(QStringLiteral("C0;C1;C2"));
+    qlonglong sum = 0;
+    const double sorting = timed([&] {
+        sorted.setRows(std::move(rows));
+        const Field f = sorted.fieldByName(QStringLiteral("C3"));
+        for (sorted.first(); !sorted.eof(); sorted.next())
+            sum += f.asLargeInt();
+    });
+    std::printf("  %-28s %8.1f ms  (sum %lld)\n", "sort 10,000 on 3 and walk", sorting, sum);
+
+    RowSet masters;
+    masters.columns.append(Column{QStringLiteral("ID"), DataType::Unknown, 0, 0, 0});
+    for (int i = 999; i >= 0; --i)
+        masters.rows.append(QVariantList{i});
+    RowSet details;
+    details.columns.append(Column{QStringLiteral("ID"), DataType::Unknown, 0, 0, 0});
+    details.columns.append(Column{QStringLiteral("SEQ"), DataType::Unknown, 0, 0, 0});
+    for (int s = 0; s < 100; ++s)
+        for (int i = 0; i < 1000; ++i)
+            details.rows.append(QVariantList{i, s});
+    ClientDataSet master;
+    ClientDataSet detail;
+    detail.setIndexFieldNames(QStringLiteral("ID;SEQ"));
+    detail.setMasterSource(&master, QStringLiteral("ID"));
+    detail.setRows(std::move(details));
+    master.setRows(std::move(masters));
+    int seen = 0;
+    const double walking = timed([&] {
+        for (master.first(); !master.eof(); master.next())
+            for (detail.first(); !detail.eof(); detail.next())
+                ++seen;
+    });
+    std::printf("  %-28s %8.1f ms  (%d detail rows)\n", "1,000 masters x 100 details", walking, seen);
 }
 
 } // namespace
@@ -88,6 +155,8 @@ int main(int argc, char** argv)
     connection.setUserName(platform::server::kDemoUser);
     connection.setPassword(platform::server::kDemoPassword);
     connection.open();
+
+    clientDataSets(connection);
 
     const reports::RunFilter filter{double(line), day, 0, 0};
     std::printf("resident before the data sets: %.1f MiB (peak so far %.1f MiB)\n",

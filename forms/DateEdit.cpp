@@ -108,7 +108,7 @@ QDate DateEdit::parse(const QString& input, const QDate& today)
     return date.isValid() ? date : QDate();
 }
 
-QDate DateEdit::date() const { return parse(text()); }
+QDate DateEdit::date() const { return parse(text(), today()); }
 
 void DateEdit::setDate(const QDate& date)
 {
@@ -130,7 +130,7 @@ bool DateEdit::calendarShown() const { return m_popup->isVisible(); }
 
 void DateEdit::showCalendar()
 {
-    const QDate shown = hasDate() ? date() : QDate::currentDate();
+    const QDate shown = hasDate() ? date() : today();
     m_calendar->setSelectedDate(shown);
     m_calendar->setCurrentPage(shown.year(), shown.month());
     m_popup->adjustSize();

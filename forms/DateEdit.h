@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QLineEdit>
 
+#include <functional>
+
 class QCalendarWidget;
 class QFrame;
 
@@ -32,6 +34,12 @@ public:
     // A typed text read as a date, as the box reads it; null when it is none.
     static QDate parse(const QString& text, const QDate& today = QDate::currentDate());
 
+    // Today as the box sees it (a date typed without its year is of today's
+    // year; an empty box's calendar opens at today): the machine's date,
+    // unless a source of its own is given.
+    QDate today() const { return m_today ? m_today() : QDate::currentDate(); }
+    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+
     // The calendar: opens at the box's date, or at today when it has none.
     void showCalendar();
     QCalendarWidget* calendar() const { return m_calendar; }
@@ -50,6 +58,7 @@ private:
     void tidy();
     void showValidity();
 
+    std::function<QDate()> m_today;
     QFrame* m_popup = nullptr;
     QCalendarWidget* m_calendar = nullptr;
     QDate m_lastDate;

@@ -217,7 +217,7 @@ void MapeamentoWindow::showEvent(QShowEvent* event)
 void MapeamentoWindow::FormShow(QObject*)
 {
     const forms::BusyCursor busy;
-    cxDateEditDataAbate->setDate(QDate::currentDate());
+    cxDateEditDataAbate->setDate(today());
     m_run->start();
     {
         const QSignalBlocker block(DBLookupComboBoxLinha);
@@ -277,7 +277,7 @@ void MapeamentoWindow::restoreChoices()
         m_run->startOnLine(row);
     }
     const QDate date = QDate::fromString(settings.value(QStringLiteral("DataAbate")).toString(), Qt::ISODate);
-    const bool recent = date.isValid() && date.daysTo(QDate::currentDate()) <= 7;
+    const bool recent = date.isValid() && date.daysTo(today()) <= 7;
     if (recent) {
         cxDateEditDataAbate->setDate(date);
         edtLote->setPlainText(settings.value(QStringLiteral("Lotes")).toString());
@@ -289,6 +289,16 @@ void MapeamentoWindow::restoreChoices()
     edtDestinosExit(edtDestinos);
     edtLoteExit(edtLote);
     edtCamaraExit(edtCamara);
+}
+
+void MapeamentoWindow::setToday(std::function<QDate()> today)
+{
+    cxDateEditDataAbate->setToday(std::move(today));
+}
+
+QDate MapeamentoWindow::today() const
+{
+    return cxDateEditDataAbate->today();
 }
 
 void MapeamentoWindow::DBLookupComboBoxLinhaCloseUp(QObject*)

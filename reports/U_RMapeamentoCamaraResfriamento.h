@@ -99,6 +99,12 @@ public:
     // no longer report on is not taken either.
     void rememberChoices() const;
     void restoreChoices();
+
+    // Today for the window's date rules (the date it opens with, the age of a
+    // remembered date, the date box's): the machine's date unless given.
+    void setToday(std::function<QDate()> today);
+    QDate today() const;
+
     // Where they are kept, within the user's settings.
     QString choicesGroup() const;
 

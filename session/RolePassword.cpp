@@ -32,7 +32,18 @@ QString rolePassword()
 
     if (!searchDir().isEmpty()) {
         const QString file = QDir(searchDir()).filePath(QStringLiteral("r08.ini"));
-        if (QFileInfo::exists(file)) {
+        const QFileInfo info(file);
+        if (info.exists()) {
+#if !defined(_WIN32)
+            // Any user could put a password of their choosing in a file every
+            // user may change: it is no administrator's setting. (Readable by
+            // all is fine: every user of the module needs it.)
+            if (info.permissions() & QFileDevice::WriteOther)
+                throw Error(QStringLiteral(
+                    "O arquivo %1 pode ser alterado por qualquer usuário: a senha da função VORNA_USER não é "
+                    "lida dele. Retire a permissão de escrita dos outros usuários (chmod o-w).")
+                                .arg(QDir::toNativeSeparators(file)));
+#endif
             QSettings settings(file, QSettings::IniFormat);
             return settings.value(QStringLiteral("Database/RolePassword")).toString();
         }

@@ -11,7 +11,9 @@ namespace r08::session {
 // The password of the database role VORNA_USER is a deployment setting, never
 // part of the code or of the connection settings text. It is read, in this
 // order, from the environment variable R08_ROLE_PASSWORD or from the file
-// r08.ini beside the library (group [Database], key RolePassword).
+// r08.ini beside the library (group [Database], key RolePassword). An r08.ini
+// that every user may write to is refused (r08::Error), except on Windows,
+// where the folder's access rules decide.
 QString rolePassword();
 
 // Directory whose r08.ini is consulted; set by the module at start-up to the

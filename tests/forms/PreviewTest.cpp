@@ -67,21 +67,30 @@ struct SampleReport {
     }
 };
 
-// Runs `steps` inside the modal preview, then closes it with Esc; false when
-// Execute did not return by itself.
-bool runPreview(TCF_Preview7& preview, Report& report, const std::function<void()>& steps)
+// Runs `steps` inside the modal preview, then closes it with Esc. Fails the
+// test unless the steps ran once, inside the window, and Execute returned by
+// itself.
+void runPreview(TCF_Preview7& preview, Report& report, const std::function<void()>& steps)
 {
-    bool closedByItself = true;
-    QTimer::singleShot(0, &preview, [&] {
+    int ran = 0;
+    bool visibleWhenRun = false;
+    bool timedOut = false;
+    // Whatever of this call has not run when it returns never runs.
+    QObject thisCall;
+    QTimer::singleShot(0, &thisCall, [&] {
+        ++ran;
+        visibleWhenRun = preview.isVisible();
         steps();
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &preview, Qt::Key_Escape);
     });
-    QTimer::singleShot(30000, &preview, [&] {
-        closedByItself = false;
+    QTimer::singleShot(30000, &thisCall, [&] {
+        timedOut = true;
         preview.reject();
     });
     preview.Execute(report);
-    return closedByItself;
+    EXPECT_EQ(ran, 1) << "the steps ran " << ran << " times in the preview";
+    EXPECT_TRUE(visibleWhenRun) << "the preview was not on screen";
+    EXPECT_FALSE(timedOut) << "the preview did not close by itself";
 }
 
 // All pages there, and taken in by the outline, the thumbnails and the search.
@@ -115,7 +124,7 @@ TEST(Preview, ProducesOnceShowsFirstPageAndNavigates)
     SampleReport sample;
     TCF_Preview7 preview;
     PageViewer* view = preview.ppViewer1;
-    const bool closed = runPreview(preview, sample.report, [&] {
+    runPreview(preview, sample.report, [&] {
         ASSERT_TRUE(waitProduced(preview));
         EXPECT_EQ(preview.windowTitle(), QStringLiteral("Visualização"));
         EXPECT_TRUE(preview.windowState() & Qt::WindowMaximized);
@@ -156,7 +165,6 @@ TEST(Preview, ProducesOnceShowsFirstPageAndNavigates)
         EXPECT_EQ(preview.NumEdit1->Value(), view->absolutePageNo());
         EXPECT_EQ(sample.productions, 1);
     });
-    EXPECT_TRUE(closed);
     EXPECT_FALSE(preview.isVisible());
 }
 
@@ -251,18 +259,20 @@ TEST(Preview, ProductionFailureIsShownAndTheWindowStaysOpen)
     SampleReport sample;
     sample.fail = true;
     TCF_Preview7 preview;
-    const bool closed = runPreview(preview, sample.report, [&] {
+    runPreview(preview, sample.report, [&] {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.texts(MessageKind::Error).isEmpty(); }, 10000));
-        QTest::qWait(50);
+        // Whatever the failure queued has been handled.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.ppViewer1->isProducing(); }, 10000));
+        QCoreApplication::processEvents();
         EXPECT_TRUE(preview.isVisible());
         EXPECT_EQ(messages.texts(MessageKind::Error), QStringList{QStringLiteral("Falha ao gerar o relatório.")});
         // Coming back to the box does not start it again.
         preview.ComboBoxZoom->setFocus();
         preview.NumEdit1->setFocus();
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(preview.ppViewer1->isProducing());
         EXPECT_EQ(sample.productions, 1);
     });
-    EXPECT_TRUE(closed);
 }
 
 TEST(Preview, EscWhileProducingStopsTheProduction)
@@ -291,11 +301,14 @@ namespace {
 
 // The file dialog of a save, as the user fills it in: checks where it starts,
 // types a name (or keeps the one offered) and presses Enter.
-void answerSaveDialog(const std::function<void(QFileDialog&)>& check, const QString& typedName = QString())
+// Counts in `answered` the dialogs it answered.
+void answerSaveDialog(int& answered, const std::function<void(QFileDialog&)>& check,
+                      const QString& typedName = QString())
 {
-    QTimer::singleShot(0, [=] {
+    QTimer::singleShot(0, [=, &answered] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog) << "no file dialog";
+        ++answered;
         check(*dialog);
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_TRUE(name);
@@ -418,17 +431,19 @@ TEST(Preview, SavesAsPdfAndAsArchiveThatOpensAgain)
     PageViewer* view = preview.ppViewer1;
     const QString archive = QDir(documents).filePath(QStringLiteral("mapa.r08"));
     Document shown;
+    int dialogs = 0;
     runPreview(preview, sample.report, [&] {
         ASSERT_TRUE(waitProduced(preview));
         ASSERT_TRUE(preview.B_Salva->isEnabled());
         shown = *view->document();
-        answerSaveDialog([&](QFileDialog& dialog) {
+        answerSaveDialog(dialogs, [&](QFileDialog& dialog) {
             EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(documents).absolutePath());
             ASSERT_EQ(dialog.selectedFiles().size(), 1);
             EXPECT_EQ(QFileInfo(dialog.selectedFiles().first()).fileName(), QStringLiteral("Report.pdf"));
             EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("PDF (*.pdf)"));
         });
         QTest::mouseClick(preview.B_Salva, Qt::LeftButton);
+        EXPECT_EQ(dialogs, 1);
         const QString pdf = QDir(documents).filePath(QStringLiteral("Report.pdf"));
         ASSERT_TRUE(QFile::exists(pdf));
         EXPECT_TRUE(pdfInfo(pdf).contains(QStringLiteral("Pages:           %1").arg(view->pageCount())))
@@ -436,6 +451,7 @@ TEST(Preview, SavesAsPdfAndAsArchiveThatOpensAgain)
         EXPECT_TRUE(preview.L_Status->text().contains(QStringLiteral("Report.pdf")));
 
         answerSaveDialog(
+            dialogs,
             [&](QFileDialog& dialog) {
                 EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("Arquivo do relatório (*.r08)"));
                 EXPECT_EQ(QFileInfo(dialog.selectedFiles().value(0)).fileName(), QStringLiteral("Report.r08"));
@@ -444,17 +460,25 @@ TEST(Preview, SavesAsPdfAndAsArchiveThatOpensAgain)
         // Back in the preview after the first dialog.
         QApplication::setActiveWindow(&preview);
         QTest::keyClick(preview.NumEdit1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(dialogs, 2);
     });
+    EXPECT_EQ(dialogs, 2);
     ASSERT_TRUE(QFile::exists(archive)) << "the suffix of the chosen type is added";
 
     // Opened again, without the report: the same pages, printable and searchable.
     bool checked = false;
-    // A moment after the window opens: the outline has taken the pages in.
-    QTimer::singleShot(50, [&] {
+    QTimer::singleShot(0, [&] {
         auto* again = qobject_cast<TCF_Preview7*>(QApplication::activeModalWidget());
         ASSERT_TRUE(again);
         // Closed however the checks end.
         const r08::ScopeExit close([again] { again->reject(); });
+        // The outline takes the pages in once the window is up.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return again->TreeEstrutura->topLevelItemCount() == 1
+                    && again->TreeEstrutura->topLevelItem(0)->childCount() == int(shown.pages.size());
+            },
+            10000));
         const Document* doc = again->ppViewer1->document();
         ASSERT_TRUE(doc);
         EXPECT_FALSE(again->ppViewer1->report());

@@ -2,10 +2,13 @@
 # Installs the build into a temporary prefix, moves the installation, then
 # builds the small C host in host/ against it twice, with CMake's find_package
 # and with pkg-config, and runs both; the installed programs must find the
-# installed library too.
-# Usage: check_install.sh BUILD_DIR VERSION LIBDIR C_COMPILER CMAKE_GENERATOR
+# installed library too. Last, the plain C host of the module tests, built on
+# the installed header, drives every export of the installed library through
+# dlopen on a demo database made by the installed tool (WINDOW_ROBOT reads and
+# closes the windows it opens).
+# Usage: check_install.sh BUILD_DIR VERSION LIBDIR C_COMPILER CMAKE_GENERATOR WINDOW_ROBOT
 set -euo pipefail
-build=$1 version=$2 libdir=$3 cc=$4 generator=$5
+build=$1 version=$2 libdir=$3 cc=$4 generator=$5 robot=$6
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -54,4 +57,23 @@ run_host "$(pkg-config --variable=libdir r08)" "$tmp/pkg-config-host"
 loaded=$(env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen "$prefix/bin/r08-host" --version 2>/dev/null | grep '^libr08 ') \
   || fail "r08-host --version loads no module"
 [ "$loaded" = "libr08 $version ($library)" ] || fail "r08-host: $loaded"
-echo "ok: installed $version, hosts built with find_package and pkg-config"
+# Every export through dlopen, on the installed tool's demo database: company 1
+# (current by default) offers line 1 first, company 2 line 4; the demo user
+# may not work for company 3.
+demo=$(env -u LD_LIBRARY_PATH "$prefix/bin/r08" demo-db "$tmp/demo.db" --days 1 --animals 40) || fail "r08 demo-db"
+settings=$(grep -E '^(SERVER NAME|USER NAME|PASSWORD)=' <<<"$demo"; echo "DEFAULT COMPANY=1")
+wrong=$(sed 's/^PASSWORD=.*/PASSWORD=errada/' <<<"$settings")
+printf '%s\n' "$settings" >"$tmp/settings.txt"
+day=$(sed -n 's|^Dia com mais abates: \([0-9]*\)/\([0-9]*\)/\([0-9]*\).*|\3-\2-\1|p' <<<"$demo")
+line=$(sed -n 's|.*; linha \([0-9]*\) com.*|\1|p' <<<"$demo")
+export R08_ROLE_PASSWORD
+R08_ROLE_PASSWORD=$(sed -n 's|^Senha do papel VORNA_USER: ||p' <<<"$demo")
+quiet env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen "$prefix/bin/r08" export --settings "$tmp/settings.txt" \
+  --version 8 --line "$line" --date "$day" --archive "$tmp/demo.r08"
+quiet "$cc" "$here/../module/dlopen_host.c" -I"$prefix/include/r08" -ldl -o "$tmp/dlopen-host"
+mkdir "$tmp/config"
+env -u LD_LIBRARY_PATH R08_UNATTENDED=1 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tmp/config" \
+  "$tmp/dlopen-host" "$library" "$version" "$settings" "$wrong" "$robot" "$tmp/demo.r08" 1 1 2 4 3 \
+  >"$tmp/dlopen.log" 2>&1 || { cat "$tmp/dlopen.log" >&2; fail "the dlopen host on the installed library"; }
+
+echo "ok: installed $version, hosts built with find_package and pkg-config, every export through dlopen"

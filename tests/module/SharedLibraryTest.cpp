@@ -1,5 +1,9 @@
 #include "module/Version.h"
+#include "platform/report/Archive.h"
+#include "platform/report/Page.h"
+#include "platform/report/Report.h"
 #include "tests/support/Fixture.h"
+#include "tests/support/MapeamentoScenario.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QVersionNumber>
 
 #include <gtest/gtest.h>
@@ -94,32 +99,111 @@ TEST(SharedLibrary, ExportsExactlyTheListedSymbols)
               "libr08.so." + std::to_string(listed.abi));
 }
 
-// The library as a foreign host sees it: loaded at run time by a C program.
-TEST(SharedLibrary, PlainCHostDrivesTheEntryPoints)
+// A small archive of `pages` pages of one text each.
+void writeSmallArchive(const QString& fileName, int pages)
 {
-    r08::testing::FixtureBuilder db;
-    db.allowCompany(12);
-    const QString settings = QString("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=12\r\n")
-                                 .arg(db.serverName(), db.user(), db.password());
+    using namespace r08::platform::report;
+    Document doc;
+    doc.name = QStringLiteral("Mapa");
+    doc.pageSize = QSizeF(297, 210);
+    doc.fonts.push_back(Font());
+    doc.complete = true;
+    for (int p = 1; p <= pages; ++p) {
+        Page page;
+        page.number = p;
+        Primitive text;
+        text.kind = Primitive::Kind::Text;
+        text.rect = QRectF(10, 10, 80, 6); // millimetres
+        text.element = QStringLiteral("ppLabel1");
+        text.text = QStringLiteral("Página de teste %1").arg(p);
+        page.items.push_back(text);
+        doc.pages.push_back(std::move(page));
+    }
+    writeArchive(doc, fileName);
+}
+
+struct HostRun {
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+// Runs the C host on `library` against the report scenario's database
+// (companies 1 and 2, whose lines are 10 and 20; company 3 not granted).
+HostRun runHost(const QString& library, const r08::testing::Scenario& s, bool rolePasswordInEnvironment)
+{
+    const QString settings = QString("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=1\r\n")
+                                 .arg(s.db.serverName(), s.db.user(), s.db.password());
     QString wrong = settings;
-    wrong.replace(db.password(), "errada");
+    wrong.replace(s.db.password(), "errada");
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("mapa.r08");
+    writeSmallArchive(archive, 3);
 
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("R08_ROLE_PASSWORD", db.rolePassword());
+    env.remove("R08_ROLE_PASSWORD");
+    if (rolePasswordInEnvironment)
+        env.insert("R08_ROLE_PASSWORD", s.db.rolePassword());
     env.insert("R08_UNATTENDED", "1");
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", dir.path());
     host.setProcessEnvironment(env);
-    host.start(buildPath("bin/r08_dlopen_host"), {buildPath("lib/libr08.so"), settings, wrong});
-    ASSERT_TRUE(host.waitForFinished(60000));
-    const QString output = QString::fromLocal8Bit(host.readAllStandardOutput());
-    const QString errors = QString::fromLocal8Bit(host.readAllStandardError());
-    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(host.exitCode(), 0) << output.toStdString() << errors.toStdString();
-    EXPECT_FALSE(output.contains("FAILED")) << output.toStdString();
+    host.start(buildPath("bin/r08_dlopen_host"),
+               {library, R08_VERSION_STRING, settings, wrong, buildPath("lib/r08_window_robot.so"), archive, "1", "10",
+                "2", "20", "3"});
+    HostRun run;
+    EXPECT_TRUE(host.waitForFinished(120000));
+    run.output = QString::fromUtf8(host.readAllStandardOutput());
+    run.errors = QString::fromUtf8(host.readAllStandardError());
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << run.output.toStdString() << run.errors.toStdString();
+    run.exitCode = host.exitCode();
+    return run;
+}
+
+// The library as a foreign host sees it: loaded at run time by a C program,
+// which calls every export: both report windows, modal and modeless, with
+// the company changed and back (the line each window offers first is of the
+// current company), the archive shown, and the failures told by R08_LastError.
+TEST(SharedLibrary, PlainCHostDrivesEveryEntryPoint)
+{
+    const r08::testing::Scenario s;
+    const HostRun run = runHost(buildPath("lib/libr08.so"), s, true);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
+    EXPECT_FALSE(run.output.contains("FAILED")) << run.output.toStdString();
+    EXPECT_EQ(run.output.split(u'\n').filter(QRegularExpression("^ok: ")).size(), 22)
+        << run.output.toStdString();
+    // Four request windows and the archive's preview, each seen once.
+    EXPECT_EQ(run.output.count("robot: F_RMapeamentoCamaraResfriamentoV"), 4) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("robot: Visualização modal outline=Páginas(3)")) << run.output.toStdString();
     // Unattended, the error box's text goes to standard error, never the password.
-    EXPECT_TRUE(errors.contains("ORA-01017")) << errors.toStdString();
-    EXPECT_FALSE(errors.contains(db.password())) << errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("ORA-01017")) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(s.db.password())) << run.errors.toStdString();
+}
+
+// Installed, the role password comes from r08.ini in the library's own folder
+// when the environment has none.
+TEST(SharedLibrary, ReadsTheRolePasswordFromTheFileBesideIt)
+{
+    const r08::testing::Scenario s;
+    QTemporaryDir installed;
+    const QString library = installed.filePath("libr08.so.1");
+    ASSERT_TRUE(QFile::copy(buildPath("lib/libr08.so"), library));
+    {
+        QFile ini(installed.filePath("r08.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Database]\nRolePassword=" + s.db.rolePassword().toUtf8() + "\n");
+    }
+    const HostRun run = runHost(library, s, false);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains("ok: DBSyncXE opens the connection")) << run.output.toStdString();
+
+    // Without the file, and without the variable, no connection.
+    ASSERT_TRUE(QFile::remove(installed.filePath("r08.ini")));
+    const HostRun without = runHost(library, s, false);
+    EXPECT_NE(without.exitCode, 0);
+    EXPECT_TRUE(without.output.contains("FAILED: DBSyncXE opens the connection")) << without.output.toStdString();
+    EXPECT_TRUE(without.errors.contains("R08_ROLE_PASSWORD")) << without.errors.toStdString();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "tests/support/FixtureSession.h"
 #include "tests/support/MapeamentoScenario.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/PicturesForALook.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -64,6 +66,9 @@ protected:
 
     void TearDown() override
     {
+        // Checks inside an answer that never came prove nothing.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(picksShown, picksArranged) << "pick lists answered of those arranged";
         window.reset();
         delete search::F_PesquisaGlobal7Report;
         search::F_PesquisaGlobal7Report = nullptr;
@@ -76,6 +81,7 @@ protected:
             window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>(session::mainConnection(), search::F_PesquisaGlobal7Report);
         else
             window = std::make_unique<TF_RMapeamentoCamaraResfriamentoV8>(session::mainConnection(), search::F_PesquisaGlobal7Report);
+        window->setToday([this] { return today; });
         window->show();
         QApplication::processEvents();
         return *window;
@@ -85,8 +91,13 @@ protected:
     // whether to accept it. Records the codes it offered.
     void answerPick(std::function<bool(search::TF_PesquisaGlobal7Report&)> answer)
     {
+        ++picksArranged;
         QTimer::singleShot(0, [this, answer] {
             auto* search = search::F_PesquisaGlobal7Report;
+            if (!search->isVisible()) {
+                ADD_FAILURE() << "the pick list is not on screen";
+                return;
+            }
             ++picksShown;
             offered.clear();
             auto* rows = search->cdsMain();
@@ -104,6 +115,10 @@ protected:
     std::unique_ptr<r08::testing::FixtureSession> session;
     std::unique_ptr<MapeamentoWindow> window;
     r08::testing::MessageRecorder boxes;
+    // Today for the windows' date rules: a fixed day, well after the
+    // scenario's, so that no test depends on the machine's date.
+    QDate today = QDate(2026, 3, 20);
+    int picksArranged = 0;
     int picksShown = 0;
     QStringList offered;
 };
@@ -112,7 +127,7 @@ TEST_F(RequestWindow, ShowsItsDefaults)
 {
     auto& w = open(6);
     EXPECT_EQ(w.windowTitle(), QString("R08 - Mapeamento de Câmaras de Resfriamento"));
-    EXPECT_EQ(w.cxDateEditDataAbate->date(), QDate::currentDate());
+    EXPECT_EQ(w.cxDateEditDataAbate->date(), today);
     // The current company's lines come first.
     EXPECT_EQ(w.DBLookupComboBoxLinha->currentText(), QString("Bovinos"));
     EXPECT_EQ(w.lineKey(), 10);
@@ -289,15 +304,50 @@ TEST_F(RequestWindow, TheRunStagesTheFiltersAndOpensTheData)
 
 namespace {
 
-// A picture of the window as the user gets it, kept beside the build for a look.
-TEST_F(RequestWindow, Screenshot)
+// Text drawn in an area of a picture: its pixels darker than mid-grey.
+int inkIn(const QImage& picture, const QRect& area)
+{
+    int ink = 0;
+    const QRect inside = area.intersected(picture.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ink += qGray(picture.pixel(x, y)) < 128;
+    return ink;
+}
+
+// The window as the user gets it: every control whole inside it, each caption
+// before the box it names, text drawn where there is text and none where a
+// status is empty. The picture is left in the temporary folder for a look.
+TEST_F(RequestWindow, AsDrawn)
 {
     auto& w = open(6);
     w.edtDestinos->setPlainText("EU\nCHI");
     w.edtDestinosExit(w.edtDestinos);
-    const QImage shot = w.grab().toImage();
-    EXPECT_EQ(shot.size(), w.size());
-    shot.save(QDir(qEnvironmentVariable("R08_BINARY_DIR", QDir::tempPath())).filePath("request-window-v6.png"));
+    const QImage shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), w.size() * shot.devicePixelRatio());
+    ASSERT_EQ(shot.devicePixelRatio(), 1.0);
+    shot.save(r08::testing::pictureForALook("request-window-v6.png"));
+
+    for (QWidget* control : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->isVisible()) {
+            EXPECT_TRUE(w.rect().contains(control->geometry())) << control->objectName().toStdString();
+        }
+    }
+    const std::pair<QLabel*, QWidget*> captions[] = {{w.Label1, w.DBLookupComboBoxLinha},
+                                                     {w.Label2, w.cxDateEditDataAbate},
+                                                     {w.lblDestino, w.edtDestinos},
+                                                     {w.lblLote, w.edtLote},
+                                                     {w.lblCamara, w.edtCamara}};
+    for (const auto& [caption, box] : captions) {
+        EXPECT_LT(caption->geometry().right(), box->x()) << caption->objectName().toStdString();
+        EXPECT_GE(caption->x(), 0) << caption->objectName().toStdString();
+        EXPECT_GT(inkIn(shot, caption->geometry()), 0) << caption->objectName().toStdString();
+    }
+    const auto area = [&](QWidget* widget) { return QRect(widget->mapTo(&w, QPoint(0, 0)), widget->size()); };
+    EXPECT_GT(inkIn(shot, area(w.edtDestinos->viewport())), 0) << "the destinations typed";
+    EXPECT_EQ(inkIn(shot, area(w.lblDestinos)), 0) << "no <Todas> beside a list";
+    EXPECT_GT(inkIn(shot, area(w.txtLote)), 0) << "<Todos> beside the empty lots";
+    EXPECT_EQ(inkIn(shot, area(w.edtLote->viewport())), 0) << "no lots typed";
 }
 
 } // namespace
@@ -305,15 +355,19 @@ TEST_F(RequestWindow, Screenshot)
 namespace {
 
 // Runs a preview from the window and hands the preview to `steps` once its
-// pages are all there; Esc closes it.
+// pages are all there; Esc closes it. Fails the test unless that happened
+// exactly once.
 void withPreview(reports::MapeamentoWindow& w, const std::function<void(forms::TCF_Preview7&)>& steps)
 {
     QTimer poll;
     poll.setInterval(20);
-    int polls = 0;
+    QDeadlineTimer deadline(60000);
+    int ran = 0;
+    bool gaveUp = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* preview = qobject_cast<forms::TCF_Preview7*>(QApplication::activeModalWidget());
-        if (++polls > 500) {
+        if (deadline.hasExpired()) {
+            gaveUp = true;
             if (preview)
                 preview->reject();
             return;
@@ -321,11 +375,14 @@ void withPreview(reports::MapeamentoWindow& w, const std::function<void(forms::T
         if (!preview || !preview->ppViewer1->isProduced())
             return;
         poll.stop();
+        ++ran;
         steps(*preview);
         QTest::keyClick(preview, Qt::Key_Escape);
     });
     poll.start();
     w.B_Visualiza->click();
+    EXPECT_EQ(ran, 1) << "the preview with its pages came " << ran << " times";
+    EXPECT_FALSE(gaveUp) << "no preview with its pages within a minute";
 }
 
 // The whole way of a preview: the run, the preview window, the pages in its
@@ -337,8 +394,7 @@ TEST_F(RequestWindow, PreviewShowsTheReportOnce)
     int pages = 0;
     withPreview(w, [&](forms::TCF_Preview7& preview) {
         pages = preview.ppViewer1->pageCount();
-        preview.grab().save(
-            QDir(qEnvironmentVariable("R08_BINARY_DIR", QDir::tempPath())).filePath("request-window-preview.png"));
+        preview.grab().save(r08::testing::pictureForALook("request-window-preview.png"));
     });
     EXPECT_GE(pages, 2); // the chamber's page and the summary's
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('\n').toStdString();
@@ -356,7 +412,7 @@ TEST_F(RequestWindow, TheDateBoxTakesADateTypedFromAnyState)
 {
     auto& w = open(6);
     forms::DateEdit* box = w.cxDateEditDataAbate;
-    const int year = QDate::currentDate().year();
+    const int year = today.year();
     struct {
         const char* start; // the box's text before; "*" selects it all, "" empties it
         const char* keys;
@@ -403,12 +459,11 @@ TEST_F(RequestWindow, TheCalendarOfAnEmptyBoxOpensAtTodaysMonth)
     QTest::keyClick(box, Qt::Key_F4);
     ASSERT_TRUE(box->calendarShown());
     QCalendarWidget* calendar = box->calendar();
-    EXPECT_EQ(calendar->monthShown(), QDate::currentDate().month());
-    EXPECT_EQ(calendar->yearShown(), QDate::currentDate().year());
+    EXPECT_EQ(calendar->monthShown(), today.month());
+    EXPECT_EQ(calendar->yearShown(), today.year());
     EXPECT_EQ(calendar->locale().monthName(12), QString("dezembro"));
-    calendar->window()->grab().save(
-        QDir(qEnvironmentVariable("R08_BINARY_DIR", QDir::tempPath())).filePath("date-box-calendar.png"));
-    const QDate day(QDate::currentDate().year(), QDate::currentDate().month(), 10);
+    calendar->window()->grab().save(r08::testing::pictureForALook("date-box-calendar.png"));
+    const QDate day(today.year(), today.month(), 10);
     calendar->setSelectedDate(day);
     QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Return);
     EXPECT_FALSE(box->calendarShown());
@@ -451,7 +506,7 @@ TEST_F(RequestWindow, RemembersTheLastChoicesPerUserAndVersion)
         w.B_Visualiza->click(); // nothing found for these filters: the choices stand all the same
         window.reset();
     }
-    const QDate recent = QDate::currentDate().addDays(-3);
+    const QDate recent = today.addDays(-3);
     {
         QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "R08", "r08");
         const QString group = "Mapeamento/V8/" + session::mainConnection().userName().toUpper();
@@ -465,7 +520,7 @@ TEST_F(RequestWindow, RemembersTheLastChoicesPerUserAndVersion)
         double shownLine;
         QString lots;
     } cases[] = {
-        {Scenario::kDay, 20, QDate::currentDate(), 20, ""},  // older than a week
+        {Scenario::kDay, 20, today, 20, ""},  // older than a week
         {recent, 20, recent, 20, "7"},
         {recent, 999, recent, 10, "7"},                    // a line not offered
     };
@@ -493,9 +548,53 @@ TEST_F(RequestWindow, RemembersTheLastChoicesPerUserAndVersion)
     }
     // The other version keeps its own.
     auto& v6 = open(6);
-    EXPECT_EQ(v6.cxDateEditDataAbate->date(), QDate::currentDate());
+    EXPECT_EQ(v6.cxDateEditDataAbate->date(), today);
     EXPECT_EQ(v6.edtDestinos->toPlainText(), QString());
     EXPECT_TRUE(v6.chkExibirConformePara->isChecked());
+}
+
+// The date rules on their boundary days, over the turn of a year: a
+// remembered date a week old still stands, a day older gives way to today
+// (its lots with it); a date typed without its year, and an empty box's
+// calendar, are of today's year.
+TEST_F(RequestWindow, TheDateRulesReadTodayOnTheirBoundaryDays)
+{
+    today = QDate(2027, 1, 5);
+    struct {
+        QDate remembered;
+        QDate shown;
+        QString lots;
+    } cases[] = {
+        {QDate(2027, 1, 5), QDate(2027, 1, 5), "7"},    // today
+        {QDate(2026, 12, 29), QDate(2026, 12, 29), "7"}, // a week old
+        {QDate(2026, 12, 28), QDate(2027, 1, 5), ""},    // a day more
+        {QDate(2025, 12, 30), QDate(2027, 1, 5), ""},    // a year and a week
+    };
+    for (const auto& c : cases) {
+        {
+            QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "R08", "r08");
+            settings.beginGroup("Mapeamento/V6/" + session::mainConnection().userName().toUpper());
+            settings.setValue("DataAbate", c.remembered.toString(Qt::ISODate));
+            settings.setValue("Lotes", "7");
+        }
+        auto& w = open(6);
+        EXPECT_EQ(w.cxDateEditDataAbate->date(), c.shown) << c.remembered.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(w.edtLote->toPlainText(), c.lots) << c.remembered.toString(Qt::ISODate).toStdString();
+        window.reset();
+    }
+
+    auto& w = open(8);
+    forms::DateEdit* box = w.cxDateEditDataAbate;
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "15/6");
+    EXPECT_EQ(box->date(), QDate(2027, 6, 15));
+    box->clearDate();
+    QTest::keyClick(box, Qt::Key_F4);
+    ASSERT_TRUE(box->calendarShown());
+    EXPECT_EQ(box->calendar()->yearShown(), 2027);
+    EXPECT_EQ(box->calendar()->monthShown(), 1);
+    QTest::keyClick(box->calendar()->focusWidget() ? box->calendar()->focusWidget() : box->calendar(), Qt::Key_Escape);
 }
 
 // A search typed in one pick list stays there: the next pick opens with an

@@ -1,4 +1,5 @@
 #include "SearchTestSupport.h"
+#include "tests/support/PicturesForALook.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/Error.h"
@@ -107,7 +108,7 @@ TEST_F(PickList, SearchFindsWhatLikeFindsAndNeverChangesTheStatement)
         f.parametrosPesquisa.DefaultOperator = c.op;
         QStringList shown;
         bool visibleAfterSearch = false;
-        whenShown(&f, [&] {
+        const auto answered = whenShown(&f, [&] {
             shown = shownCodes(f);
             visibleAfterSearch = f.isVisible();
         });
@@ -126,7 +127,7 @@ TEST_F(PickList, OneRowStaysOpenUntilASearchOrOk)
     request(f, "SELECT 0 SEL, SIGLA \"Destino\", DESCRICAO \"Descrição\" FROM VORNA_PEC.DESTINO_ABATE "
                "WHERE SIGLA = 'EU'");
     bool openAfterShow = false;
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         openAfterShow = f.isVisible() && f.cdsMain()->recordCount() == 1;
         f.B_Localiza->setEnabled(true);
         QTest::mouseClick(f.B_Localiza, Qt::LeftButton);
@@ -137,7 +138,7 @@ TEST_F(PickList, OneRowStaysOpenUntilASearchOrOk)
 
     // OK on that single row without a tick returns it too.
     request(f, "SELECT 0 SEL, SIGLA \"Destino\" FROM VORNA_PEC.DESTINO_ABATE WHERE SIGLA = 'CHN'");
-    whenShown(&f, [&] { QTest::mouseClick(f.B_OK, Qt::LeftButton); });
+    const auto answered2 = whenShown(&f, [&] { QTest::mouseClick(f.B_OK, Qt::LeftButton); });
     EXPECT_EQ(f.Open(), QStringList{"CHN"});
 }
 
@@ -145,13 +146,13 @@ TEST_F(PickList, OkReturnsTheTickedRowsInResultOrder)
 {
     Pick f;
     request(f, destinationSql);
-    whenShown(&f, [&] { QTest::mouseClick(f.B_OK, Qt::LeftButton); });
+    const auto answered = whenShown(&f, [&] { QTest::mouseClick(f.B_OK, Qt::LeftButton); });
     const auto none = f.Open();
     ASSERT_TRUE(none.has_value()) << "OK with several rows and no tick is an empty list, not a cancel";
     EXPECT_TRUE(none->isEmpty());
 
     request(f, destinationSql);
-    whenShown(&f, [&] {
+    const auto answered2 = whenShown(&f, [&] {
         tick(f, 2);
         tick(f, 0);
         const QRect cell = f.cxGrid1->visualRect(f.cxGrid1->model()->index(1, 1));
@@ -162,7 +163,7 @@ TEST_F(PickList, OkReturnsTheTickedRowsInResultOrder)
     // Below the last row the double-click takes the current row as well.
     request(f, destinationSql);
     QString current;
-    whenShown(&f, [&] {
+    const auto answered3 = whenShown(&f, [&] {
         f.cxGrid1->setCurrentIndex(f.cxGrid1->model()->index(3, 1));
         current = shownCodes(f).value(3);
         doubleClick(f.cxGrid1->viewport(), QPoint(20, f.cxGrid1->viewport()->height() - 4));
@@ -175,7 +176,7 @@ TEST_F(PickList, TickActionsAndNewSearchesDropOrKeepTicks)
 {
     Pick f;
     request(f, destinationSql);
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         const QStringList all = shownCodes(f);
         f.cxGrid1->setCurrentIndex(f.cxGrid1->model()->index(2, 1));
 
@@ -215,7 +216,7 @@ TEST_F(PickList, EveryWayOfCancellingReturnsNothingAndResetsTheRequest)
         f.parametrosPesquisa.DefaultOperator = 4;
         f.parametrosPesquisa.nomeCampoAtivo = "ATIVO";
         bool wasOpen = false;
-        whenShown(&f, [&] {
+        const auto answered = whenShown(&f, [&] {
             wasOpen = f.isVisible();
             way(f);
         });
@@ -229,7 +230,7 @@ TEST_F(PickList, ActivityBoxesFilterAndColourTheRows)
 {
     Pick f;
     request(f, destinationSql);
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         ASSERT_FALSE(f.pnlAtivo->isHidden());
         const auto colour = [&](int row) { return f.cellColors(f.cxGrid1->model()->index(row, 1)); };
         EXPECT_EQ(colour(0).text, QColor(Qt::white));
@@ -259,14 +260,14 @@ TEST_F(PickList, ActivityBoxesFilterAndColourTheRows)
     // The next show starts again with the active rows; a request without an
     // activity column has no filter and draws every row black.
     request(f, destinationSql);
-    whenShown(&f, [&] {
+    const auto answered2 = whenShown(&f, [&] {
         EXPECT_TRUE(f.chkAtivos->isChecked());
         EXPECT_FALSE(f.chkInativos->isChecked());
         EXPECT_FALSE(shownCodes(f).contains("RUS"));
     });
     f.Open();
     request(f, "SELECT 0 SEL, SIGLA \"Destino\", DESCRICAO \"Descrição\" FROM VORNA_PEC.DESTINO_ABATE");
-    whenShown(&f, [&] {
+    const auto answered3 = whenShown(&f, [&] {
         EXPECT_TRUE(f.pnlAtivo->isHidden());
         EXPECT_TRUE(shownCodes(f).contains("RUS"));
         EXPECT_EQ(f.cellColors(f.cxGrid1->model()->index(2, 1)).text, QColor(Qt::black));
@@ -290,7 +291,7 @@ TEST_F(PickList, ColumnsStretchUpToThreeAndFitTheirContentFromFour)
     for (const auto& c : cases) {
         Pick f;
         request(f, c.sql);
-        whenShown(&f, [&] {
+        const auto answered = whenShown(&f, [&] {
             QCoreApplication::processEvents();
             QStringList items;
             for (int i = 0; i < f.ComboBox1->count(); ++i)
@@ -334,7 +335,7 @@ TEST_F(PickList, EnterInTheSearchBoxSearchesAndOnlyAnEmptyResultMovesOn)
 {
     Pick f;
     request(f, destinationSql);
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         f.Word_Search->setFocus();
         f.Word_Search->setText("a");
         f.cxGrid1->setCurrentIndex(f.cxGrid1->model()->index(2, 1));
@@ -357,7 +358,7 @@ TEST_F(PickList, EnterInTheSearchBoxSearchesAndOnlyAnEmptyResultMovesOn)
 
     request(f, destinationSql);
     f.Word_Search->setText("China");
-    whenShown(&f, [&] {
+    const auto answered2 = whenShown(&f, [&] {
         EXPECT_TRUE(f.isVisible());
         QTest::keyClick(f.Word_Search, Qt::Key_Return);
     });
@@ -366,7 +367,7 @@ TEST_F(PickList, EnterInTheSearchBoxSearchesAndOnlyAnEmptyResultMovesOn)
     request(f, destinationSql);
     f.Word_Search->setText("Rús");
     f.RadioIdentico->setChecked(true);
-    whenShown(&f, [&] {
+    const auto answered3 = whenShown(&f, [&] {
         QTest::mouseClick(f.chkInativos, Qt::LeftButton);
         EXPECT_TRUE(f.isVisible()) << "a search from an activity box never accepts";
         QTest::keyClick(f.cxGrid1, Qt::Key_F3);
@@ -378,7 +379,7 @@ TEST_F(PickList, DatabaseErrorDuringASearchLeavesTheWindowUsable)
 {
     Pick f;
     request(f, destinationSql);
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         ASSERT_GT(f.cdsMain()->recordCount(), 2);
         db.exec("ALTER TABLE DESTINO_ABATE RENAME TO DESTINO_ABATE_FORA");
         f.B_LocalizaClick();
@@ -404,7 +405,7 @@ TEST_F(PickList, SingleChoiceReturnsTheCurrentRow)
     Pick f;
     const QString sql = "SELECT SIGLA \"Destino\", DESCRICAO \"Descrição\" FROM VORNA_PEC.DESTINO_ABATE";
     request(f, sql, false);
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         EXPECT_TRUE(f.pnlMultiplasSelecao->isHidden());
         EXPECT_TRUE(f.pnlAtivo->isHidden());
         EXPECT_FALSE(f.grdColunSelecionado->visible);
@@ -417,7 +418,7 @@ TEST_F(PickList, SingleChoiceReturnsTheCurrentRow)
 
     request(f, sql, false);
     f.Word_Search->setText("zzz");
-    whenShown(&f, [&] { QTest::mouseClick(f.B_OK, Qt::LeftButton); });
+    const auto answered2 = whenShown(&f, [&] { QTest::mouseClick(f.B_OK, Qt::LeftButton); });
     EXPECT_EQ(f.Open(), QStringList{QString()});
 }
 
@@ -426,11 +427,9 @@ TEST_F(PickList, AFailingRequestReachesTheCallerWithoutAWindow)
     Pick f;
     request(f, "SELECT 0 SEL, NAO_EXISTE FROM VORNA_PEC.DESTINO_ABATE");
     f.parametrosPesquisa.DefaultOperator = 5;
-    bool shown = false;
-    whenShown(&f, [&] { shown = true; });
+    const auto answered = whenShown(&f, [] {});
+    answered->expectNever();
     EXPECT_THROW(f.Open(), Error);
-    QTest::qWait(30);
-    EXPECT_FALSE(shown);
     EXPECT_TRUE(isDefault(f.parametrosPesquisa));
 }
 
@@ -438,12 +437,11 @@ TEST_F(PickList, AFailingRequestReachesTheCallerWithoutAWindow)
 
 namespace {
 
-// The window as drawn, kept beside the build for a look.
+// The window as drawn, kept in the temporary folder for a look.
 QImage drawn(QWidget* window, const QString& name)
 {
     const QImage image = window->grab().toImage();
-    const QString dir = qEnvironmentVariable("R08_BINARY_DIR", QDir::tempPath());
-    image.save(dir + QLatin1Char('/') + name);
+    image.save(pictureForALook(name));
     return image;
 }
 
@@ -460,7 +458,7 @@ TEST_F(PickList, DrawsTheCurrentRowNavyAndInactiveRowsRed)
 {
     Pick f;
     request(f, destinationSql);
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         QTest::mouseClick(f.chkInativos, Qt::LeftButton);
         tick(f, 0);
         tick(f, 2);
@@ -497,7 +495,7 @@ TEST_F(PickList, TheSearchBarReadsWholeAndShowsWhatCanBeClicked)
     const r08::ScopeExit restore([&] { QApplication::setFont(testFont); });
     Pick f;
     request(f, destinationSql);
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         f.Word_Search->clear();
         EXPECT_FALSE(f.B_Localiza->isEnabled());
         QStyleOptionComboBox option;

@@ -1,4 +1,5 @@
 #include "SearchTestSupport.h"
+#include "tests/support/PicturesForALook.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/Error.h"
@@ -51,7 +52,7 @@ TEST_F(SingleChoice, OrderingAndSearchKeepEachOther)
 {
     Lookup f;
     f.RadioMaiuscula->setChecked(true);
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         EXPECT_EQ(column(f, "Destino").size(), 9) << "the window opens with the whole result";
         clickTitle(f, "Descrição");
         EXPECT_EQ(column(f, "Destino"),
@@ -80,7 +81,7 @@ TEST_F(SingleChoice, PlainListAcceptsTheCurrentRowKeepingItsType)
 {
     Lookup f;
     f.Word_Search->setText("zzz");
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         EXPECT_TRUE(f.Panel1->isHidden());
         EXPECT_TRUE(f.B_Localiza->isHidden());
         EXPECT_TRUE(f.DBGrid1->hasFocus());
@@ -94,7 +95,7 @@ TEST_F(SingleChoice, PlainListAcceptsTheCurrentRowKeepingItsType)
     EXPECT_EQ(id, QVariant(qlonglong(2))) << "the third row by code is CHN, id 2";
     EXPECT_TRUE(id.typeId() == QMetaType::LongLong || id.typeId() == QMetaType::Int) << id.typeName();
 
-    whenShown(&f, [&] {
+    const auto answered2 = whenShown(&f, [&] {
         const QRect cell = f.DBGrid1->visualRect(f.DBGrid1->model()->index(0, 1));
         doubleClick(f.DBGrid1->viewport(), cell.center());
     });
@@ -106,7 +107,7 @@ TEST_F(SingleChoice, OneRowFoundAcceptsAndAnEmptyListGivesNull)
     Lookup f;
     f.RadioIdentico->setChecked(true);
     f.Word_Search->setText("China");
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         EXPECT_EQ(f.cdsMain()->recordCount(), 9) << "the kept text is not applied on opening";
         EXPECT_TRUE(f.Word_Search->hasFocus());
         QTest::keyClick(f.Word_Search, Qt::Key_Return);
@@ -119,7 +120,7 @@ TEST_F(SingleChoice, OneRowFoundAcceptsAndAnEmptyListGivesNull)
     };
     for (const auto& accept : accepts) {
         f.Word_Search->setText("zzz");
-        whenShown(&f, [&] {
+        const auto answered2 = whenShown(&f, [&] {
             QTest::keyClick(f.Word_Search, Qt::Key_Return);
             EXPECT_EQ(f.cdsMain()->recordCount(), 0);
             EXPECT_TRUE(f.DBGrid1->hasFocus()) << "no rows: the focus moves to the grid";
@@ -134,7 +135,7 @@ TEST_F(SingleChoice, RowIdIsNeitherShownNorSearchableButCanBeReturned)
 {
     Lookup f;
     const QString sql = "SELECT ROWID, SIGLA \"Destino\" FROM VORNA_PEC.DESTINO_ABATE";
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         ASSERT_EQ(f.cdsMain()->fieldNames().first().toUpper(), "ROWID");
         EXPECT_TRUE(f.DBGrid1->isColumnHidden(0));
         EXPECT_EQ(f.ComboBox1->count(), 1);
@@ -154,7 +155,7 @@ TEST_F(SingleChoice, ColumnNamesAreExactIdentifiersAndBadRequestsFailClearly)
     Lookup f;
     // Blanks, accents and lower case: the name only works as a quoted identifier.
     const QString sql = "SELECT SIGLA \"código do destino\", DESCRICAO FROM VORNA_PEC.DESTINO_ABATE";
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         EXPECT_EQ(column(f, "código do destino").first(), "ARG");
         clickTitle(f, "DESCRICAO");
         clickTitle(f, "código do destino");
@@ -169,19 +170,17 @@ TEST_F(SingleChoice, ColumnNamesAreExactIdentifiersAndBadRequestsFailClearly)
     });
     EXPECT_EQ(f.Open(sql, 1, 7, 0, search::pgWordSearch, " código do destino "), QVariant("RUS"));
 
-    bool shown = false;
-    whenShown(&f, [&] { shown = true; });
+    const auto answered2 = whenShown(&f, [] {});
+    answered2->expectNever();
     EXPECT_THROW(f.Open(sql, 3, 1, 1, search::pgWordSearch, QString()), Error);
     EXPECT_THROW(f.Open("SELECT NAO_EXISTE FROM DUAL", 1, 1, 1, search::pgWordSearch, QString()), Error);
-    QTest::qWait(30);
-    EXPECT_FALSE(shown);
 }
 
 TEST_F(SingleChoice, DatabaseErrorsLeaveTheWindowUsable)
 {
     Lookup f;
     f.RadioMaiuscula->setChecked(true);
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         db.exec("ALTER TABLE DESTINO_ABATE RENAME TO DESTINO_ABATE_FORA");
         f.Word_Search->setText("a");
         f.B_LocalizaClick();
@@ -210,11 +209,10 @@ namespace {
 TEST_F(SingleChoice, WindowAsDrawn)
 {
     Lookup f;
-    whenShown(&f, [&] {
+    const auto answered = whenShown(&f, [&] {
         f.DBGrid1->setCurrentIndex(f.DBGrid1->model()->index(2, 1));
         QCoreApplication::processEvents();
-        const QString dir = qEnvironmentVariable("R08_BINARY_DIR", QDir::tempPath());
-        EXPECT_TRUE(f.grab().save(dir + "/search-lookup.png"));
+        EXPECT_TRUE(f.grab().save(pictureForALook("search-lookup.png")));
         EXPECT_FALSE(f.DBGrid1->verticalHeader()->isHidden()) << "the row indicator";
         EXPECT_TRUE(f.DBGrid1->horizontalHeader()->font().bold());
     });

@@ -68,30 +68,69 @@ protected:
     r08::testing::MessageRecorder boxes;
 };
 
-// Runs the steps once the modal window is on screen, inside its own event
-// loop, then cancels it if the steps left it open.
-inline void whenShown(QDialog* dialog, std::function<void()> steps)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QPointer<QDialog> target(dialog);
-    auto ticks = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, target, steps, ticks] {
-        if (!target || ++*ticks > 1000) { // the window never came
-            timer->stop();
-            timer->deleteLater();
-            return;
+// What whenShown arranged: how often the window was shown and how often the
+// steps ran. Checks inside steps that never ran prove nothing, so at the end
+// of its scope it fails the test unless the steps ran exactly once (or, after
+// expectNever(), the window never showed).
+class ShownSteps : public QObject {
+public:
+    ShownSteps(QDialog* dialog, std::function<void()> steps) : m_target(dialog), m_steps(std::move(steps))
+    {
+        dialog->installEventFilter(this);
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (!m_target || !m_target->isVisible())
+                return;
+            m_timer.stop();
+            ++m_runs;
+            QApplication::setActiveWindow(m_target);
+            m_steps();
+            if (m_target && m_target->isVisible())
+                m_target->reject();
+        });
+        m_timer.start();
+    }
+    ~ShownSteps() override
+    {
+        if (m_target)
+            m_target->removeEventFilter(this);
+        if (m_never) {
+            EXPECT_EQ(m_shows, 0) << "the window was shown";
+        } else {
+            EXPECT_EQ(m_runs, 1) << "the steps for the window ran " << m_runs << " times (shown " << m_shows
+                                 << " times)";
         }
-        if (!target->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QApplication::setActiveWindow(target);
-        steps();
-        if (target && target->isVisible())
-            target->reject();
-    });
-    timer->start();
+    }
+    ShownSteps(const ShownSteps&) = delete;
+    ShownSteps& operator=(const ShownSteps&) = delete;
+
+    int timesShown() const { return m_shows; }
+    int timesRun() const { return m_runs; }
+    void expectNever() { m_never = true; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_target && event->type() == QEvent::Show)
+            ++m_shows;
+        return false;
+    }
+
+private:
+    QPointer<QDialog> m_target;
+    std::function<void()> m_steps;
+    QTimer m_timer;
+    int m_shows = 0;
+    int m_runs = 0;
+    bool m_never = false;
+};
+
+// Runs the steps once the modal window is on screen, inside its own event
+// loop, then cancels it if the steps left it open. Keep what it returns
+// until the window's call has returned.
+[[nodiscard]] inline std::unique_ptr<ShownSteps> whenShown(QDialog* dialog, std::function<void()> steps)
+{
+    return std::make_unique<ShownSteps>(dialog, std::move(steps));
 }
 
 // A double-click as a person makes it: the click that makes the row current,

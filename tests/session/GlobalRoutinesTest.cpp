@@ -1,7 +1,12 @@
 #include "platform/Error.h"
+#include "platform/ScopeGuard.h"
 #include "session/RolePassword.h"
 #include "session/U_Global_Library.h"
 #include "session/U_Global_Routines.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +80,73 @@ TEST(RolePassword, OnlyLettersAndDigitsReachTheStatement)
                 EXPECT_FALSE(e.message().contains(bad)) << "the message repeats the password";
             }
         }
+    }
+}
+
+// The deployment's role password: R08_ROLE_PASSWORD first, else r08.ini in
+// the folder the module names (its library's). A file anyone may change is
+// refused; one the administrators' group may change is read.
+TEST(RolePassword, TheEnvironmentFirstThenTheFileBesideTheLibrary)
+{
+    const QByteArray savedEnv = qgetenv("R08_ROLE_PASSWORD");
+    const ScopeExit restore([&] {
+        if (savedEnv.isNull())
+            qunsetenv("R08_ROLE_PASSWORD");
+        else
+            qputenv("R08_ROLE_PASSWORD", savedEnv);
+        session::setRolePasswordSearchDir(QString());
+    });
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("r08.ini");
+    session::setRolePasswordSearchDir(dir.path());
+    const auto writeIni = [&](const QByteArray& text, QFileDevice::Permissions permissions) {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        ASSERT_TRUE(f.setPermissions(permissions));
+    };
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto all = owner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto group = all | QFileDevice::WriteGroup;
+    const auto anyone = all | QFileDevice::WriteOther;
+    const QString refused = QString("O arquivo %1 pode ser alterado por qualquer usuário").arg(ini);
+
+    struct {
+        const char* env; // nullptr: unset
+        const char* file; // nullptr: no r08.ini
+        QFileDevice::Permissions permissions;
+        QString expected; // the password, or the start of the error
+    } cases[] = {
+        {nullptr, "[Database]\nRolePassword=DoArquivo1\n", all, "DoArquivo1"},
+        {nullptr, "[Database]\nRolePassword=DoArquivo1\n", owner, "DoArquivo1"},
+        {nullptr, "[Database]\nRolePassword=DoArquivo1\n", group, "DoArquivo1"},
+        {"DoAmbiente2", "[Database]\nRolePassword=DoArquivo1\n", all, "DoAmbiente2"},
+        {"", "[Database]\nRolePassword=DoArquivo1\n", all, "DoArquivo1"}, // empty is unset
+        {nullptr, "[Outro]\nRolePassword=DoArquivo1\n", all, ""},
+        {nullptr, nullptr, all, ""},
+        {nullptr, "[Database]\nRolePassword=DoArquivo1\n", anyone, refused},
+        {"DoAmbiente2", "[Database]\nRolePassword=DoArquivo1\n", anyone, "DoAmbiente2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.env ? c.env : "(unset)") + " / " + (c.file ? c.file : "(no file)") + " / "
+                     + std::to_string(int(c.permissions)));
+        if (c.env)
+            qputenv("R08_ROLE_PASSWORD", c.env);
+        else
+            qunsetenv("R08_ROLE_PASSWORD");
+        QFile::remove(ini);
+        if (c.file)
+            writeIni(c.file, c.permissions);
+        QString got;
+        try {
+            got = session::rolePassword();
+        } catch (const Error& e) {
+            got = e.message();
+            EXPECT_FALSE(got.contains("DoArquivo1")) << "the message repeats the password";
+        }
+        EXPECT_EQ(got.left(c.expected.size()), c.expected);
+        EXPECT_EQ(got.isEmpty(), c.expected.isEmpty()) << got.toStdString();
     }
 }
 

@@ -2,6 +2,7 @@
 
 // Readable Qt values in test failure messages.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,6 +20,11 @@ inline void PrintTo(const QStringList& value, std::ostream* os)
     for (qsizetype i = 0; i < value.size(); ++i)
         *os << (i ? ", \"" : "\"") << value.at(i).toStdString() << '"';
     *os << '}';
+}
+
+inline void PrintTo(const QDate& value, std::ostream* os)
+{
+    *os << (value.isValid() ? value.toString(Qt::ISODate).toStdString() : std::string("(no date)"));
 }
 
 inline void PrintTo(const QVariant& value, std::ostream* os)

@@ -3,7 +3,6 @@
 #include "platform/Error.h"
 #include "tests/support/QtPrinters.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -185,7 +184,7 @@ TEST(ClientDataSet, RowsOfTheWrongWidthAreEvenedOut)
     EXPECT_EQ(ds.data().rows.at(1).size(), 2);
 }
 
-TEST(ClientDataSet, MasterMovesCostLittleOverManyDetailRows)
+TEST(ClientDataSet, MasterMovesOverManyDetailRowsShowEachMastersOwn)
 {
     ClientDataSet master;
     RowSet masters = makeRows({"ID"}, {});
@@ -202,8 +201,7 @@ TEST(ClientDataSet, MasterMovesCostLittleOverManyDetailRows)
     detail.setRows(std::move(details));
     master.setRows(std::move(masters));
 
-    QElapsedTimer timer;
-    timer.start();
+    // Its time: bench_datasets.
     int seen = 0;
     for (master.first(); !master.eof(); master.next()) {
         const Field id = detail.fieldByName("ID");
@@ -212,9 +210,7 @@ TEST(ClientDataSet, MasterMovesCostLittleOverManyDetailRows)
             ++seen;
         }
     }
-    const qint64 ms = timer.elapsed();
     EXPECT_EQ(seen, 100000);
-    EXPECT_LT(ms, 1000) << "walking 1000 masters took " << ms << " ms";
 }
 
 TEST(ClientDataSetModel, ShowsVisibleRowsAndTicksTheCheckField)
@@ -246,7 +242,7 @@ TEST(ClientDataSetModel, ShowsVisibleRowsAndTicksTheCheckField)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
-TEST(ClientDataSet, TenThousandRowsOpenSortAndWalkQuickly)
+TEST(ClientDataSet, TenThousandRowsOpenSortAndWalk)
 {
     RowSet rows;
     for (int c = 0; c < 15; ++c)
@@ -259,18 +255,21 @@ TEST(ClientDataSet, TenThousandRowsOpenSortAndWalkQuickly)
     }
     ClientDataSet ds;
     ds.setIndexFieldNames("C0;C1;C2");
-    QElapsedTimer timer;
-    timer.start();
+    // Its time: bench_datasets.
     ds.setRows(std::move(rows));
     const Field f = ds.fieldByName("C3");
+    const Field key = ds.fieldByName("C0");
     qlonglong sum = 0;
-    for (ds.first(); !ds.eof(); ds.next())
+    qlonglong previous = -1;
+    bool ordered = true;
+    for (ds.first(); !ds.eof(); ds.next()) {
         sum += f.asLargeInt();
-    const qint64 ms = timer.elapsed();
+        ordered = ordered && key.asLargeInt() >= previous;
+        previous = key.asLargeInt();
+    }
     EXPECT_GT(sum, 0);
+    EXPECT_TRUE(ordered);
     EXPECT_EQ(ds.recordCount(), 10000);
-    RecordProperty("milliseconds", int(ms));
-    EXPECT_LT(ms, 500) << "sort and walk took " << ms << " ms";
 }
 
 TEST(ClientDataSetModel, TitlesFollowANewResultButKeepWhatWasSetByHand)

@@ -7,7 +7,6 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -370,7 +369,7 @@ TEST(Connection, AfterConnectErrorReachesTheOpenerAndLeavesItOpen)
     EXPECT_TRUE(c.isOpen());
 }
 
-TEST(Connection, TenThousandRowsReachAClientDataSetQuickly)
+TEST(Connection, TenThousandRowsReachAClientDataSet)
 {
     FixtureBuilder db;
     QStringList cols;
@@ -386,15 +385,10 @@ TEST(Connection, TenThousandRowsReachAClientDataSetQuickly)
     q.setSqlText("SELECT * FROM GRANDE");
     ClientDataSet ds;
     ds.setProvider(&q);
-    QElapsedTimer timer;
-    timer.start();
+    // Its time: bench_datasets.
     ds.open();
-    const qint64 ms = timer.elapsed();
     EXPECT_EQ(ds.recordCount(), 10000);
     EXPECT_EQ(ds.fieldByName("c12").value().typeId(), QMetaType::QDateTime);
-    RecordProperty("milliseconds", int(ms));
-    std::printf("[ measure ] open of 10000 x 15: %lld ms\n", static_cast<long long>(ms));
-    EXPECT_LT(ms, 1000);
 }
 
 TEST(Connection, AResultIsReusedOnlyWhileNothingChanged)

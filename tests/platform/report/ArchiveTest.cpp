@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -276,11 +277,13 @@ TEST(Archive, WritesWholeOrLeavesTheEarlierFile)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("report.r08"));
     writeArchive(*doc, file);
-    const QByteArray before = [&] {
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
+    const auto contents = [](const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = contents(file);
+    ASSERT_GT(before.size(), 2048);
+
     // A folder that is not there: nothing is written, the message says where.
     const QString missing = dir.filePath(QStringLiteral("no/such/folder/report.r08"));
     try {
@@ -289,7 +292,23 @@ TEST(Archive, WritesWholeOrLeavesTheEarlierFile)
     } catch (const r08::Error& e) {
         EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
     }
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
+
+    // The disk fills up while the same file is written again: the earlier
+    // archive stays whole, and nothing else is left in its folder.
+    {
+        const FileSizeLimit full(1024);
+        try {
+            writeArchive(*doc, file);
+            ADD_FAILURE() << "an archive larger than the disk allows was reported written";
+        } catch (const r08::Error& e) {
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+        }
+    }
+    const QByteArray after = contents(file);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after == before) << "the earlier archive changed";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.r08")});
+
+    writeArchive(*doc, file);
+    expectSameDocument(*doc, readArchive(file));
 }

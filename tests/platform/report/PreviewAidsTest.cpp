@@ -248,11 +248,12 @@ TEST(ThumbnailView, DrawsOnlyWhatComesIntoView)
     view.setDocument(doc);
     view.setPageCount(int(doc->pages.size()));
     EXPECT_EQ(view.drawnCount(), 0) << "nothing drawn before the event loop turns";
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.drawnCount() >= 1; }, 10000));
+    QCoreApplication::processEvents();
     const int drawn = view.drawnCount();
-    EXPECT_GE(drawn, 1);
     EXPECT_LT(drawn, int(doc->pages.size()));
     view.setCurrentPage(int(doc->pages.size()));
-    QTest::qWait(100);
-    EXPECT_GT(view.drawnCount(), drawn);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.drawnCount() > drawn; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_LT(view.drawnCount(), int(doc->pages.size())) << "the pages scrolled over are not drawn";
 }

@@ -6,6 +6,9 @@
 
 #include <QProcess>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <map>
 #include <tuple>
 #include <vector>
@@ -13,6 +16,30 @@
 namespace r08::testing {
 
 using namespace r08::platform::report;
+
+// Files of this process cannot grow past `bytes` while it lives: writes fail
+// as they would on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int);
+};
 
 // A chamber-and-lots style report: a main list of chambers, each printing its
 // rows (lot by lot) through a child report inside the detail band.

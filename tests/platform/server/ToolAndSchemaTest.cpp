@@ -5,12 +5,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace r08::platform::server;
 using r08::testing::FixtureBuilder;
@@ -188,16 +187,17 @@ TEST(Tool, DemoDbStoppedBySigtermLeavesNoFileBehind)
                   {QStringLiteral("demo-db"), path, QStringLiteral("--days"), QStringLiteral("300"),
                    QStringLiteral("--animals"), QStringLiteral("20000")});
     ASSERT_TRUE(process.waitForStarted(10000));
-    // Once its work file is there, it is writing animals.
-    QElapsedTimer timer;
-    timer.start();
-    while (QDir(dir.path()).entryList(QDir::Files).isEmpty() && timer.elapsed() < 20000)
-        QThread::msleep(20);
-    ASSERT_FALSE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-    QThread::msleep(300);
+    // Once its work files hold some animals, it is in the middle of its work.
+    const auto written = [&] {
+        qint64 bytes = 0;
+        for (const QFileInfo& file : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
+            bytes += file.size();
+        return bytes;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written() > 256 * 1024; }, 60000)) << written() << " bytes written";
+    ASSERT_EQ(process.state(), QProcess::Running);
     process.terminate(); // SIGTERM
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "ends by the signal it got";
-    EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
