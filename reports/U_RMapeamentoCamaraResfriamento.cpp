@@ -471,7 +471,7 @@ bool MapeamentoWindow::prepareRun()
     bool found = false;
     {
         const forms::BusyCursor busy;
-        found = m_run->prepare(request());
+        found = m_run->prepareRetried(request());
     }
     if (!found)
         forms::showMessage(forms::MessageKind::Information, MapeamentoRun::kNothingFound);

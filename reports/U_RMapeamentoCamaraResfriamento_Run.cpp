@@ -235,14 +235,16 @@ RunFilter MapeamentoRun::filter() const
 bool MapeamentoRun::exportReport(const MapeamentoRequest& request, const QString& pdfFileName,
                                  const QString& archiveFileName)
 {
-    for (int attempt = 1;; ++attempt) {
+    // Nothing is shown before the files are put in place: the whole run may
+    // run once more.
+    return runRetried([&] {
         platform::report::Document pages;
         std::optional<platform::report::PdfWriter> pdf;
         std::optional<platform::report::ArchiveWriter> archive;
         std::vector<platform::report::PageSink*> sinks;
-        try {
-            if (!prepare(request))
-                return false;
+        if (!prepare(request))
+            return false;
+        {
             const OnFailure abandoned([this] { abandon(); });
             // Both files take each page as it is made, from the one production.
             if (!pdfFileName.isEmpty())
@@ -251,19 +253,29 @@ bool MapeamentoRun::exportReport(const MapeamentoRequest& request, const QString
                 sinks.push_back(&archive.emplace(archiveFileName));
             platform::report::producePages(report(), pages, sinks);
             finish();
-        } catch (const Error&) {
-            // The staged lists live in the session: a session lost and reopened
-            // on the way runs the report once more, from the start.
-            if (attempt == 1 && m_runSession != 0 && m_connection.sessionId() != m_runSession)
-                continue;
-            throw;
         }
         // Every page is made and the snapshot closed: only the files remain to
         // be put in place, both from the one production.
         for (platform::report::PageSink* sink : sinks)
             sink->commit(pages);
         return true;
+    });
+}
+
+bool MapeamentoRun::prepareRetried(const MapeamentoRequest& request)
+{
+    return runRetried([&] { return prepare(request); });
+}
+
+bool MapeamentoRun::runRetried(const std::function<bool()>& work)
+{
+    try {
+        return work();
+    } catch (const platform::data::SessionLost&) {
+        // The staged lists lived in the session that went away; its
+        // replacement runs the whole of it once more, from the start.
     }
+    return work();
 }
 
 const QImage& MapeamentoRun::companyLogo()
@@ -285,15 +297,12 @@ bool MapeamentoRun::prepare(const MapeamentoRequest& request)
 {
     m_request = request;
     abandon();
-    m_runSession = 0;
     // Read outside the snapshot: a failure there would end the snapshot's
     // transaction on a server that ends it at a failed statement, and count
     // as a failure of the run.
     companyLogo();
     m_connection.beginReadSnapshot();
     m_inRun = true;
-    m_runSession = m_connection.sessionId();
-    m_runFailures = m_connection.failedStatements();
     const OnFailure abandoned([this] { abandon(); });
     const bool found = stageAndOpen();
     if (!found)
@@ -305,12 +314,11 @@ void MapeamentoRun::finish()
 {
     if (!std::exchange(m_inRun, false))
         return;
-    const OnFailure abandoned([this] { m_connection.abandonReadSnapshot(); });
-    m_connection.endReadSnapshot();
-    if (m_connection.sessionId() != m_runSession)
-        throw Error(platform::data::Connection::kSessionLostInSnapshot);
-    if (m_connection.failedStatements() != m_runFailures)
+    try {
+        m_connection.endReadSnapshot();
+    } catch (const platform::data::ReadFailed&) {
         throw Error(QStringLiteral("Uma leitura do banco de dados falhou durante o relatório: ele não foi emitido."));
+    }
 }
 
 void MapeamentoRun::abandon()

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -123,6 +124,10 @@ public:
     // The line, date and filter flags of the run prepared last.
     RunFilter filter() const;
 
+    // prepare(), once more from the start should the run's own session be
+    // replaced on the way (nothing was shown yet).
+    bool prepareRetried(const MapeamentoRequest& request);
+
     // The whole run to its files: prepare, the pages and finish, once more
     // from the start should the session change on the way; then the PDF and
     // the report archive (either may be left out), each written whole or not
@@ -159,6 +164,10 @@ private:
     // filters at all, `caption` lists its lines as typed ("<Todas>" when none).
     void stageFilter(int key, const QStringList& memoLines, qint16& filters, QString& caption);
     bool stageAndOpen();
+    // The one retry rule of a run: once more, from the start, when its own
+    // session was replaced (SessionLost) and nothing of it was shown yet;
+    // any other failure, or a second loss, reaches the caller.
+    static bool runRetried(const std::function<bool()>& work);
     void readCompanyParameters(bool bandModeToo);
     QString pickSql(const QString& name, const QDate& slaughterDate) const;
 
@@ -166,11 +175,9 @@ private:
     std::unique_ptr<MapeamentoDataSets> m_dataSets;
     std::unique_ptr<MapeamentoLayout> m_layout;
     MapeamentoRequest m_request;
-    // The run's snapshot: held, and the session and failure count it began with.
+    // The run's snapshot is held.
     bool m_inRun = false;
     std::optional<QImage> m_logo;
-    quint64 m_runSession = 0;
-    quint64 m_runFailures = 0;
 };
 
 class MapeamentoRunV6 : public MapeamentoRun {

@@ -136,6 +136,11 @@ const QString Connection::kSessionLostInSnapshot =
                    "foi descartado.");
 
 SessionLost::SessionLost() : Error(Connection::kSessionLostInSnapshot) {}
+
+ReadFailed::ReadFailed()
+    : Error(QStringLiteral("Uma leitura do banco de dados falhou durante a leitura; o que foi lido foi descartado."))
+{
+}
 QString Connection::connectionName() const { return d->connectionName; }
 
 void Connection::open()
@@ -170,7 +175,7 @@ void Connection::open()
     // steps run before the snapshot is marked so.
     const ScopeExit opened([this] {
         d->session = SessionState::Open;
-        if (d->snapshot == SnapshotState::Active)
+        if (d->inSnapshot())
             d->snapshot = SnapshotState::Broken;
     });
     if (d->afterConnect)
@@ -182,7 +187,8 @@ QByteArray Connection::changeMark() const
     if (d->session != SessionState::Open)
         return {};
     return d->backend->changeMark(d->db(),
-                                  {d->sessionId, d->snapshotSerial, d->snapshot == SnapshotState::Active});
+                                  {d->sessionId, d->snapshotSerial,
+                                   d->snapshot == SnapshotState::Active || d->snapshot == SnapshotState::Failed});
 }
 
 void Connection::close()
@@ -248,10 +254,16 @@ void Connection::beginReadSnapshot()
 
 void Connection::endReadSnapshot()
 {
-    if (!d->inSnapshot())
+    const SnapshotState ended = std::exchange(d->snapshot, SnapshotState::None);
+    if (ended == SnapshotState::None)
         return;
-    if (std::exchange(d->snapshot, SnapshotState::None) == SnapshotState::Broken)
+    if (ended == SnapshotState::Broken)
         throw SessionLost();
+    if (ended == SnapshotState::Failed) {
+        if (QSqlDatabase db = d->db(); db.isValid() && db.isOpen())
+            db.rollback();
+        throw ReadFailed();
+    }
     std::optional<QSqlError> failure;
     if (const auto fault = detail::nextStatementFault()) {
         if (fault->dropConnection)

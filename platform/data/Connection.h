@@ -20,6 +20,14 @@ public:
     SessionLost();
 };
 
+// A statement failed inside a read snapshot, also one whose caller passed
+// the failure over: what was read cannot be trusted whole. Thrown by
+// endReadSnapshot().
+class ReadFailed : public Error {
+public:
+    ReadFailed();
+};
+
 // The database connection. A database of the form "sqlite:<path>" opens the
 // embedded server's file (which must exist) for reading: the module writes
 // only its connection-private staging table. Any other value is an Oracle net
@@ -90,8 +98,9 @@ public:
     // later one fail until the snapshot ends: neither the view nor the staged
     // lists survived, and a result mixing two sessions would be wrong.
     void beginReadSnapshot();
-    // Ends the snapshot. Throws r08::Error when the session was lost inside it
-    // or when it cannot be closed properly.
+    // Ends the snapshot. Throws SessionLost when the session was lost inside
+    // it, ReadFailed when a statement failed inside it, r08::Error when it
+    // cannot be closed properly.
     void endReadSnapshot();
     // Ends the snapshot, if any, without asking how it went (a failed run).
     void abandonReadSnapshot();

@@ -37,14 +37,20 @@ namespace r08::platform::data {
 //
 // The snapshot, on an OPEN session:
 //
-//          beginReadSnapshot()                  the session is reopened
-//   NONE ---------------------> ACTIVE -------------------------------> BROKEN
-//     ^                           |                                        |
-//     +--- endReadSnapshot(), ----+----- endReadSnapshot() throws ---------+
-//          abandonReadSnapshot()         SessionLost; abandonReadSnapshot()
+//          beginReadSnapshot()
+//   NONE ---------------------> ACTIVE ---- a statement failed ----> FAILED
+//     ^                           |   \                                |
+//     |                           |    `--- the session is reopened ---+--> BROKEN
+//     |                           |                                    |      |
+//     +---------------------------+------------------------------------+------+
+//       endReadSnapshot() (from FAILED it throws ReadFailed, from BROKEN
+//       SessionLost), abandonReadSnapshot()
 //
 //   - ACTIVE: one transaction, every read sees the data as it was when it
 //     began. A lost session is reopened, but nothing of it survived.
+//   - FAILED: a statement failed inside the snapshot, even one whose caller
+//     passed the failure over (a server may have ended the transaction with
+//     it): what was read cannot be trusted whole; later statements still run.
 //   - BROKEN: every statement fails with SessionLost until the snapshot ends;
 //     a result mixing two sessions would be wrong.
 //
@@ -55,10 +61,11 @@ namespace r08::platform::data {
 // | OPEN -> LOST -> OPENING           | reconnect() (Query, beginReadSnapshot)     |
 // | any -> CLOSED                     | close()                                    |
 // | NONE -> ACTIVE                    | beginReadSnapshot()                        |
-// | ACTIVE -> BROKEN                  | open() of a new session under the snapshot |
-// | ACTIVE/BROKEN -> NONE             | endReadSnapshot(), abandonReadSnapshot()   |
+// | ACTIVE -> FAILED                  | Query (a statement failed)                 |
+// | ACTIVE/FAILED -> BROKEN           | open() of a new session under the snapshot |
+// | ACTIVE/FAILED/BROKEN -> NONE      | endReadSnapshot(), abandonReadSnapshot()   |
 enum class SessionState { Closed, Opening, Open, Lost };
-enum class SnapshotState { None, Active, Broken };
+enum class SnapshotState { None, Active, Failed, Broken };
 
 struct Connection::Private {
     QString database;

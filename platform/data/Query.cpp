@@ -185,6 +185,8 @@ struct Query::Private {
     [[noreturn]] void fail(const QSqlError& error)
     {
         ++conn().failedStatements;
+        if (conn().snapshot == SnapshotState::Active)
+            conn().snapshot = SnapshotState::Failed;
         const QString text = conn().errorText(error);
         switch (conn().classify(error)) {
         case Failure::Lost:
@@ -304,7 +306,7 @@ struct Query::Private {
     std::optional<Quiet> quietMark() const
     {
         const Connection::Private& c = conn();
-        if (c.snapshot != SnapshotState::Active)
+        if (c.snapshot != SnapshotState::Active && c.snapshot != SnapshotState::Failed)
             return std::nullopt;
         return Quiet{c.sessionId, c.snapshotSerial, c.statementsRun};
     }

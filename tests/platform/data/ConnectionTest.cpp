@@ -344,6 +344,30 @@ TEST(Connection, ASnapshotReadsOneStateWhileAnotherProgramWrites)
     EXPECT_EQ(companies(), 2) << "usable again once the snapshot is over";
 }
 
+TEST(Connection, ASnapshotTellsHowItEndedByTheTypeOfItsFailure)
+{
+    FixtureBuilder db;
+    db.insert("EMPRESA", {{"CODIGO_EMPRESA", 1}});
+    Connection c;
+    c.setAfterConnect([&](Connection& conn) { enableRole(conn, db); });
+    connectTo(c, db);
+    // A statement that failed inside the snapshot, though its caller went on:
+    // the end says the reads cannot be trusted, and the next snapshot is clean.
+    c.beginReadSnapshot();
+    EXPECT_FALSE(errorOf([&] { single(c, "SELECT X FROM NAO_EXISTE"); }).isEmpty());
+    EXPECT_EQ(single(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA").toInt(), 1);
+    EXPECT_THROW(c.endReadSnapshot(), r08::platform::data::ReadFailed);
+    EXPECT_FALSE(c.inReadSnapshot());
+    c.beginReadSnapshot();
+    EXPECT_NO_THROW(c.endReadSnapshot());
+    // A session lost inside it: its own type, from the statements and the end.
+    c.beginReadSnapshot();
+    QSqlDatabase::database(c.connectionName(), false).close();
+    EXPECT_THROW(single(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA"), r08::platform::data::SessionLost);
+    EXPECT_THROW(c.endReadSnapshot(), r08::platform::data::SessionLost);
+    EXPECT_EQ(single(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA").toInt(), 1);
+}
+
 TEST(Connection, LossDuringTheAfterConnectStepsFailsInsteadOfReopeningAgain)
 {
     FixtureBuilder db;
