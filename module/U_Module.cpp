@@ -42,6 +42,16 @@ void ensureApplication()
     ownApplication = new QApplication(argc, argv);
 }
 
+// The session object and the database servers it may talk to, no window.
+void startSessionLayer()
+{
+    if (session::Global_Library)
+        return;
+    platform::server::install();
+    session::install();
+    session::Global_Library = new session::TGlobal_Library();
+}
+
 } // namespace
 
 bool isStarted() { return state == State::Started; }
@@ -64,9 +74,7 @@ void ensureStarted()
         throw Error(QStringLiteral("O módulo já foi finalizado (LibExit)."));
     ensureApplication();
     forms::usePortuguese();
-    platform::server::install();
-    session::install();
-    session::Global_Library = new session::TGlobal_Library();
+    startSessionLayer();
     search::F_PesquisaGlobal7 = new search::TF_PesquisaGlobal7();
     search::F_PesquisaGlobal7Report = new search::TF_PesquisaGlobal7Report();
     state = State::Started;
@@ -77,10 +85,11 @@ platform::data::Connection& connection()
     return session::mainConnection();
 }
 
-void DBSyncXE(const QString& settingsText)
+void openSession(const ConnectionSettings& settings)
 {
-    ensureStarted();
-    const ConnectionSettings settings = parseConnectionSettings(settingsText);
+    if (state == State::Finished)
+        throw Error(QStringLiteral("O módulo já foi finalizado (LibExit)."));
+    startSessionLayer();
     auto& connection = session::Global_Library->DBXConnection;
     // A second call replaces the session: the new settings take effect on a
     // fresh opening, with the connect steps run again.
@@ -94,6 +103,12 @@ void DBSyncXE(const QString& settingsText)
     else
         connection.setExtraParam(QStringLiteral("DEFAULT COMPANY"), settings.defaultCompany);
     connection.open();
+}
+
+void DBSyncXE(const QString& settingsText)
+{
+    ensureStarted();
+    openSession(parseConnectionSettings(settingsText));
 }
 
 void SetEmpresa(double codigo_empresa)

@@ -16,6 +16,8 @@ class Connection;
 extern QDialog* F_RMapeamentoCamaraResfriamentoV6;
 extern QDialog* F_RMapeamentoCamaraResfriamentoV8;
 
+struct ConnectionSettings;
+
 namespace module {
 
 // Start-up: the application object (the host's QApplication, or one of the
@@ -28,6 +30,13 @@ bool isStarted();
 
 // The module's one database connection; throws before start-up.
 platform::data::Connection& connection();
+
+// The database session as a host opens it, without windows: the database
+// servers the module knows, the session object and its connection opened
+// with the settings (a second call replaces the session). What DBSyncXE does
+// after start-up, and what the tools do instead of starting the windows.
+// Throws r08::Error.
+void openSession(const ConnectionSettings& settings);
 
 // The entry points' work, in C++ (exceptions propagate).
 void DBSyncXE(const QString& settingsText);

@@ -227,6 +227,17 @@ QString MapeamentoRun::ChamberFilterList() const
     return codes.join(QLatin1Char(','));
 }
 
+void MapeamentoRun::startOnLine(double lineId)
+{
+    start();
+    const int row = lineRow(lineId);
+    if (row < 0)
+        throw Error(QStringLiteral("A linha de produção %1 não está disponível para este usuário.")
+                        .arg(QString::number(lineId, 'g', 15)));
+    selectLineRow(row);
+    lineChosen();
+}
+
 RunFilter MapeamentoRun::filter() const
 {
     return {m_request.lineId, m_request.slaughterDate, filtrarProcedencia, filtrarLote};

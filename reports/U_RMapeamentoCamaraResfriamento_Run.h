@@ -90,6 +90,9 @@ public:
     // Another line chosen: its company's emission flag (the band mode stays as
     // read at start).
     void lineChosen();
+    // start(), then the line `lineId` chosen as the window's user would
+    // choose it; throws r08::Error when the line is not offered to this user.
+    void startOnLine(double lineId);
 
     // Stages the codes of a memo under a pick's key (3 destinations as text,
     // 1 chambers and 4 lots as integers), so that the pick leaves them out.

@@ -111,18 +111,12 @@ int exportReport(const QStringList& arguments)
     // to standard error.
     qputenv("R08_UNATTENDED", "1");
     module::setModuleDir(QCoreApplication::applicationDirPath());
-    module::DBSyncXE(settingsText);
-
-    // The request window's own steps: show, the line chosen, the run.
+    // The session as a host opens it, and the run as the request window
+    // drives it, without a window.
+    module::openSession(parseConnectionSettings(settingsText));
     const std::unique_ptr<reports::MapeamentoRun> run =
         reports::MapeamentoRun::create(reportVersion, module::connection());
-    run->start();
-    const int row = run->lineRow(lineId);
-    if (row < 0)
-        throw Error(QStringLiteral("A linha de produção %1 não está disponível para este usuário.")
-                        .arg(parser.value(line)));
-    run->selectLineRow(row);
-    run->lineChosen();
+    run->startOnLine(lineId);
 
     reports::MapeamentoRequest request;
     request.lineId = lineId;

@@ -2,8 +2,8 @@
 #include "platform/Error.h"
 #include "tools/Command.h"
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <iterator>
 #include <memory>
@@ -35,12 +35,12 @@ void usage(QTextStream& stream)
 int main(int argc, char** argv)
 {
     using namespace r08::tools;
-    // The export runs the request window's own code off screen; the other
-    // commands need no windows at all.
-    const bool widgets = argc > 1 && qstrcmp(argv[1], "export") == 0;
-    if (widgets)
+    // The export lays text out as the printed page does (fonts, hence Qt Gui,
+    // off screen); no command opens a window.
+    const bool gui = argc > 1 && qstrcmp(argv[1], "export") == 0;
+    if (gui)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app(widgets ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
+    std::unique_ptr<QCoreApplication> app(gui ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("r08"));
     QCoreApplication::setApplicationVersion(QStringLiteral(R08_VERSION_STRING));
     QStringList arguments = QCoreApplication::arguments();
