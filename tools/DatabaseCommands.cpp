@@ -4,7 +4,7 @@
 #include "platform/data/PostgresUrl.h"
 #include "platform/server/DemoDatabase.h"
 #include "tools/Command.h"
-#include "tools/PostgresDatabase.h"
+#include "platform/server/PostgresProvisioning.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -15,6 +15,11 @@
 #include <string>
 
 namespace r08::tools {
+
+using platform::server::demoToPostgres;
+using platform::server::initPostgres;
+using platform::server::PostgresAdmin;
+using platform::server::PostgresDemo;
 
 namespace {
 

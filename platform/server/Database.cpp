@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -37,6 +38,13 @@ RawConnection::RawConnection(const QString& path, bool create)
 RawConnection::~RawConnection()
 {
     sqlite3_close(m_db);
+}
+
+void checkRolePasswordForm(const QString& password)
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9]{1,30}$"));
+    if (!safe.match(password).hasMatch())
+        throw Error(QStringLiteral("A senha do papel %1 deve ter de 1 a 30 letras e dígitos.").arg(kModuleRole));
 }
 
 void createDatabaseFile(const QString& path, const Credentials& credentials, int hashIterations, bool overwrite,

@@ -30,6 +30,10 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// A role password the module's session can enable: 1 to 30 letters and
+// digits. Throws r08::Error (without repeating it) otherwise.
+void checkRolePasswordForm(const QString& password);
+
 // Removes a database file and the journal files SQLite keeps beside it.
 void removeDatabaseFiles(const QString& path);
 

@@ -305,7 +305,7 @@ TEST_F(Attack, NoLoginThatCouldForgeTheRoleStepIsAccepted)
         AdminSession(QStringLiteral("postgres")).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(ownDb));
     });
     try {
-        tools::initPostgres(cluster.url(ownDb), cluster.admin(), {owner.name, owner.password, "PAPEL1"});
+        platform::server::initPostgres(cluster.url(ownDb), cluster.admin(), {owner.name, owner.password, "PAPEL1"});
         ADD_FAILURE() << "init-db took the database's owner";
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains("dono do banco")) << e.message().toStdString();
@@ -333,7 +333,7 @@ TEST_F(Attack, NoLoginThatCouldForgeTheRoleStepIsAccepted)
     for (const auto& r : rights) {
         admin.exec(r.grant.arg(other.name));
         try {
-            tools::initPostgres(server.serverName(), cluster.admin(), {other.name, other.password, "PAPEL1"});
+            platform::server::initPostgres(server.serverName(), cluster.admin(), {other.name, other.password, "PAPEL1"});
             ADD_FAILURE() << "accepted: " << r.grant.toStdString();
         } catch (const Error& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(r.says))) << e.message().toStdString();

@@ -9,7 +9,7 @@
 #include "platform/server/Schema.h"
 #include "session/U_Global_Library.h"
 #include "tests/support/Fixture.h"
-#include "tools/PostgresDatabase.h"
+#include "platform/server/PostgresProvisioning.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -56,7 +56,7 @@ struct TestCluster {
         return cluster;
     }
 
-    tools::PostgresAdmin admin() const { return {QStringLiteral("postgres"), adminPassword}; }
+    platform::server::PostgresAdmin admin() const { return {QStringLiteral("postgres"), adminPassword}; }
     QString url(const QString& database) const
     {
         return QStringLiteral("postgres://127.0.0.1:%1/%2").arg(port).arg(database);
@@ -131,8 +131,8 @@ public:
         m_name = QStringLiteral("r08_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
         AdminSession(QStringLiteral("postgres")).exec(QStringLiteral("CREATE DATABASE %1").arg(m_name));
         const TestCluster& c = TestCluster::get();
-        tools::initPostgres(serverName(), c.admin(), {login.user, login.password, login.rolePassword});
-        tools::copyToPostgres(sqliteFile, serverName(), c.admin(), false);
+        platform::server::initPostgres(serverName(), c.admin(), {login.user, login.password, login.rolePassword});
+        platform::server::copyToPostgres(sqliteFile, serverName(), c.admin(), false);
     }
     ~ServerCopy()
     {

@@ -532,7 +532,7 @@ TEST_F(OnTheServer, InitDbAgainChangesNothingButThePasswords)
     const TestCluster& cluster = TestCluster::get();
     AdminSession admin(server.name());
     const QVariant records = admin.value("SELECT count(*) FROM vorna.registro_abate");
-    tools::initPostgres(server.serverName(), cluster.admin(),
+    platform::server::initPostgres(server.serverName(), cluster.admin(),
                         {demo.login.user, QStringLiteral("nova-senha"), QStringLiteral("NOVA0PAPEL")});
     EXPECT_EQ(admin.value("SELECT count(*) FROM vorna.registro_abate"), records);
     EXPECT_EQ(admin.value("SELECT count(*) FROM vorna.papel WHERE senha_hash LIKE '%NOVA0PAPEL%'").toInt(), 0);
@@ -545,7 +545,7 @@ TEST_F(OnTheServer, InitDbAgainChangesNothingButThePasswords)
     EXPECT_GT(scalar(session.connection(), "SELECT COUNT(*) FROM VORNA_PEC.DIA").toInt(), 0);
     // A login that reads past row level security is never made the module's.
     admin.exec("CREATE ROLE \"CHEFE\" LOGIN SUPERUSER");
-    EXPECT_THROW(tools::initPostgres(server.serverName(), cluster.admin(),
+    EXPECT_THROW(platform::server::initPostgres(server.serverName(), cluster.admin(),
                                      {QStringLiteral("chefe"), QStringLiteral("x"), QStringLiteral("P1")}),
                  Error);
     admin.exec("DROP ROLE \"CHEFE\"");

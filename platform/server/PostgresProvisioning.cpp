@@ -1,4 +1,4 @@
-#include "tools/PostgresDatabase.h"
+#include "platform/server/PostgresProvisioning.h"
 
 #include "platform/Error.h"
 #include "platform/ScopeGuard.h"
@@ -7,7 +7,6 @@
 #include "platform/server/Database.h"
 #include "platform/server/DemoDatabase.h"
 #include "platform/server/PasswordHash.h"
-#include "module/U_Module.h"
 
 #include <QAtomicInteger>
 #include <QFile>
@@ -22,12 +21,12 @@
 
 #include <sqlite3.h>
 
-namespace r08::tools {
+namespace r08::platform::server {
 
 namespace {
 
 const char* const kServerObjects =
-#include "tools/PostgresServerObjects.inc"
+#include "platform/server/PostgresServerObjects.inc"
     ;
 
 // The module's tables in an order that needs nothing before it.
@@ -45,9 +44,9 @@ QAtomicInteger<int> adminConnections;
 class AdminConnection {
 public:
     AdminConnection(const QString& serverName, const PostgresAdmin& admin)
-        : m_name(QStringLiteral("r08.tools.postgres.%1").arg(++adminConnections))
+        : m_name(QStringLiteral("r08.server.postgres.%1").arg(++adminConnections))
     {
-        const platform::data::PostgresUrl url = platform::data::PostgresUrl::parse(serverName);
+        const data::PostgresUrl url = data::PostgresUrl::parse(serverName);
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
             throw Error(QStringLiteral("Driver do PostgreSQL (QPSQL, pacote libqt6sql6-psql) não está instalado."));
         QString failure;
@@ -59,7 +58,7 @@ public:
             db.setUserName(admin.user);
             db.setPassword(admin.password);
             db.setConnectOptions(url.driverOptions(10));
-            platform::data::refuseCleartextPassword(url, admin.user, 10);
+            data::refuseCleartextPassword(url, admin.user, 10);
             if (!db.open())
                 failure = db.lastError().databaseText().trimmed();
         }
@@ -267,7 +266,7 @@ void applyObjects(const AdminConnection& server)
 void setRoleVerifier(const AdminConnection& server, const QString& rolePassword, int iterations)
 {
     server.run(QStringLiteral("SELECT vorna.definir_senha_papel('VORNA_USER', ?)"),
-               {platform::data::scramVerifier(rolePassword, iterations)});
+               {data::scramVerifier(rolePassword, iterations)});
 }
 
 // Makes the login (or sets the password of an existing one) and makes it a
@@ -275,7 +274,7 @@ void setRoleVerifier(const AdminConnection& server, const QString& rolePassword,
 QString provideLogin(const AdminConnection& server, const QString& user, const QString& password)
 {
     const QString name = quotedName(user);
-    const QString verifier = server.literal(platform::data::scramVerifier(password, 4096));
+    const QString verifier = server.literal(data::scramVerifier(password, 4096));
     const bool existed = loginExists(server, user);
     if (existed)
         server.run(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD %2").arg(name, verifier));
@@ -308,7 +307,7 @@ QStringList tablesWithRows(const AdminConnection& server)
 
 // Copies the rows of the embedded file, table by table; `grantee` (when not
 // empty) takes the place of every login of the file's company grants.
-int copyRows(const platform::server::RawConnection& source, const AdminConnection& target, bool replace,
+int copyRows(const RawConnection& source, const AdminConnection& target, bool replace,
              const std::optional<QString>& grantee)
 {
     int copied = 0;
@@ -387,7 +386,7 @@ void initPostgres(const QString& serverName, const PostgresAdmin& admin, const P
     const QString user = checkedLoginName(login.user);
     if (login.password.isEmpty())
         throw Error(QStringLiteral("Informe a senha do usuário do módulo."));
-    module::checkRolePassword(login.rolePassword);
+    checkRolePasswordForm(login.rolePassword);
     const AdminConnection server(serverName, admin);
     checkServer(server);
     if (loginExists(server, user))
@@ -405,7 +404,7 @@ void initPostgres(const QString& serverName, const PostgresAdmin& admin, const P
 
 void copyToPostgres(const QString& sqliteFile, const QString& serverName, const PostgresAdmin& admin, bool replace)
 {
-    const platform::server::RawConnection source(sqliteFile);
+    const RawConnection source(sqliteFile);
     const AdminConnection target(serverName, admin);
     target.begin();
     const OnFailure rollback([&target] { target.rollback(); });
@@ -421,8 +420,8 @@ QStringList demoToPostgres(const QString& sqliteFile, const QString& serverName,
     // Everything the command refuses is known before its first write.
     const QString grantee = demo.login.isEmpty() ? QString() : checkedLoginName(demo.login);
     if (!demo.rolePassword.isEmpty()) {
-        module::checkRolePassword(demo.rolePassword);
-        if (demo.rolePassword == platform::server::kDemoRolePassword)
+        checkRolePasswordForm(demo.rolePassword);
+        if (demo.rolePassword == kDemoRolePassword)
             throw Error(QStringLiteral("A senha de demonstração da função VORNA_USER é pública: num servidor, informe "
                                        "outra (--role-password-stdin ou R08_ROLE_PASSWORD); nada foi alterado."));
     }
@@ -439,18 +438,18 @@ QStringList demoToPostgres(const QString& sqliteFile, const QString& serverName,
                     .isValid()))
         throw Error(QStringLiteral("A função VORNA_USER ainda não tem senha neste servidor: informe-a "
                                    "(--role-password-stdin ou R08_ROLE_PASSWORD); nada foi alterado."));
-    const bool demoLogin = grantee == platform::server::kDemoUser;
+    const bool demoLogin = grantee == kDemoUser;
     if (!grantee.isEmpty()) {
         if (loginExists(server, grantee))
             refuseRiskyLogin(server, grantee);
         else if (!demoLogin)
             throw Error(QStringLiteral("O login %1 não existe: crie-o com r08 init-db, ou peça o login de "
                                        "demonstração com --user %2; nada foi alterado.")
-                            .arg(grantee, platform::server::kDemoUser));
+                            .arg(grantee, kDemoUser));
     }
 
     QStringList changes;
-    const platform::server::RawConnection source(sqliteFile);
+    const RawConnection source(sqliteFile);
     server.begin();
     const OnFailure rollback([&server] { server.rollback(); });
     applyObjects(server);
@@ -462,8 +461,8 @@ QStringList demoToPostgres(const QString& sqliteFile, const QString& serverName,
         changes << QStringLiteral("Senha da função VORNA_USER: mantida");
     }
     if (demoLogin)
-        changes << provideLogin(server, grantee, platform::server::kDemoPassword)
-                       + QStringLiteral(" (senha pública da demonstração: %1)").arg(platform::server::kDemoPassword);
+        changes << provideLogin(server, grantee, kDemoPassword)
+                       + QStringLiteral(" (senha pública da demonstração: %1)").arg(kDemoPassword);
     else if (!grantee.isEmpty())
         server.run(QStringLiteral("GRANT vorna_user TO %1").arg(quotedName(grantee)));
     const int rows = copyRows(source, server, demo.replace, grantee);
@@ -478,4 +477,4 @@ QStringList demoToPostgres(const QString& sqliteFile, const QString& serverName,
     return changes;
 }
 
-} // namespace r08::tools
+} // namespace r08::platform::server

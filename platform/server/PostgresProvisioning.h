@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace r08::tools {
+namespace r08::platform::server {
 
 // The login that creates the module's objects on a PostgreSQL server: a
 // superuser, or the database's owner with CREATEROLE once orafce and pgcrypto
@@ -67,4 +67,4 @@ void copyToPostgres(const QString& sqliteFile, const QString& serverName, const 
 QStringList demoToPostgres(const QString& sqliteFile, const QString& serverName, const PostgresAdmin& admin,
                            const PostgresDemo& demo);
 
-} // namespace r08::tools
+} // namespace r08::platform::server
