@@ -1,7 +1,7 @@
 #include "platform/data/Dialect.h"
 
 #include "platform/Error.h"
-#include "platform/data/SqlLexer_p.h"
+#include "platform/data/OracleRewriter_p.h"
 #include "platform/data/EmbeddedDatabase.h"
 
 #include <QDate>
@@ -130,7 +130,10 @@ QStringList SqliteDialect::readSnapshotStatements() const
 SqliteDialect::SqliteDialect(const QStringList& schemaNames)
 {
     for (const QString& s : schemaNames)
-        m_schemas.append(s.toUpper());
+        m_rules.schemas.append(s.toUpper());
+    m_rules.values = {{QLatin1String("SYSDATE"), QLatin1String("SYSDATE()")},
+                      {QLatin1String("USER"), QLatin1String("DB_USER()")}};
+    m_rules.calls = {{QLatin1String("NVL"), QLatin1String("IFNULL")}};
 }
 
 QString SqliteDialect::dateTimeText(const QDateTime& value)
@@ -171,165 +174,46 @@ QDateTime SqliteDialect::parseDateTimeText(const QString& text)
 
 QVariant SqliteDialect::toDriver(const QVariant& value, DataType type) const
 {
+    return detail::textDatesToDriver(value, type);
+}
+
+QVariant detail::textDatesToDriver(const QVariant& value, DataType type)
+{
     if (value.isNull())
         return QVariant();
     switch (value.typeId()) {
     // Dates are written from their parts: local midnight may not exist (a
     // daylight-saving start), the stored text has no time zone at all.
     case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-    case QMetaType::QDateTime: return dateTimeText(value.toDateTime());
+    case QMetaType::QDateTime: return SqliteDialect::dateTimeText(value.toDateTime());
     case QMetaType::Bool: return value.toBool() ? 1 : 0;
     default: break;
     }
     switch (type) {
     case DataType::Date: return value.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
     case DataType::DateTime:
-    case DataType::TimeStamp: return dateTimeText(value.toDateTime());
+    case DataType::TimeStamp: return SqliteDialect::dateTimeText(value.toDateTime());
     default: return value;
     }
 }
 
 namespace {
 
-class Rewriter : private detail::SqlTokens {
+// The embedded server's tongue: package routines are one flat name
+// (S_PKG_F), the clock and the user are routines, NVL is IFNULL, LISTAGG an
+// ordered aggregate the connection registers, and the role step a routine.
+class SqliteRewriter final : public detail::OracleRewriter {
 public:
-    Rewriter(const QString& sql, const QStringList& schemas) : SqlTokens(sql), m_schemas(schemas) {}
-
-    QString run()
-    {
-        if (QString role; rewriteSetRole(role))
-            return role;
-        const int firstSig = nextSig(0);
-        int blockEnd = -1; // last token of an anonymous block that calls one routine
-        int callStart = -1;
-        if (firstSig >= 0 && isWord(firstSig, "BEGIN"))
-            matchBlock(firstSig, callStart, blockEnd);
-
-        QString out;
-        out.reserve(m_sql.size() + 16);
-        for (int i = 0; i < m_tokens.size(); ++i) {
-            const SqlToken& t = m_tokens[i];
-            if (blockEnd >= 0) {
-                if (i == firstSig) {
-                    out += QLatin1String("SELECT ");
-                    continue;
-                }
-                if (i < callStart)
-                    continue;
-                if (i > blockEnd || (i >= m_blockSemicolon && i <= blockEnd)) {
-                    // Drop "; END;" and keep trailing comments or blanks out of the result.
-                    continue;
-                }
-            }
-            if (t.kind != SqlToken::Word) {
-                out += t.text(m_sql);
-                continue;
-            }
-            if (i == firstSig && isWord(i, "DELETE")) {
-                out += t.text(m_sql);
-                const int n = nextSig(i + 1);
-                if (n >= 0 && !isWord(n, "FROM"))
-                    out += QLatin1String(" FROM");
-                continue;
-            }
-            i = rewriteWord(i, out, i == callStart);
-        }
-        return out;
-    }
+    SqliteRewriter(const QString& sql, const detail::RewriteRules& rules) : OracleRewriter(sql, rules) {}
 
 private:
-    bool isSchema(int i) const { return m_schemas.contains(m_tokens[i].text(m_sql).toString().toUpper()); }
-
-    // BEGIN name[.name[.name]] [( ... )] ; END [;]  with nothing else.
-    void matchBlock(int begin, int& callStart, int& blockEnd)
+    QString setRoleStatement(const QString& role, const QString& password) const override
     {
-        const int name = nextSig(begin + 1);
-        if (name < 0 || m_tokens[name].kind != SqlToken::Word)
-            return;
-        const QList<int> chain = chainAt(name);
-        int k = nextSig(chain.last() + 1);
-        if (isSymbol(k, '(')) {
-            int depth = 0;
-            for (; k < m_tokens.size(); ++k) {
-                if (isSymbol(k, '('))
-                    ++depth;
-                else if (isSymbol(k, ')') && --depth == 0)
-                    break;
-            }
-            if (k >= m_tokens.size())
-                return;
-            k = nextSig(k + 1);
-        }
-        if (!isSymbol(k, ';'))
-            return;
-        const int semicolon = k;
-        const int end = nextSig(k + 1);
-        if (!isWord(end, "END"))
-            return;
-        int last = end;
-        const int after = nextSig(end + 1);
-        if (after >= 0) {
-            if (!isSymbol(after, ';') || nextSig(after + 1) >= 0)
-                return;
-            last = after;
-        }
-        callStart = name;
-        m_blockSemicolon = semicolon;
-        blockEnd = last;
+        return QLatin1String("SELECT SET_ROLE(") + literal(role) + QLatin1String(", ") + literal(password)
+            + QLatin1Char(')');
     }
 
-    int rewriteWord(int i, QString& out, bool forceCall)
-    {
-        const QList<int> chain = chainAt(i);
-        const int after = nextSig(chain.last() + 1);
-        // A schema-qualified table takes a column list after INTO.
-        const bool call = isSymbol(after, '(') && !(chain.size() == 2 && isSchema(chain.first()) && followsTableWord(i));
-        auto joined = [&] {
-            QString s;
-            for (int p : chain) {
-                if (!s.isEmpty())
-                    s += QLatin1Char('_');
-                s += m_tokens[p].text(m_sql);
-            }
-            return s;
-        };
-        if (chain.size() > 1) {
-            // Package routines become one flat name; a routine without arguments
-            // needs its parentheses in SQLite.
-            if (call) {
-                out += joined();
-            } else if (forceCall || (chain.size() == 3 && isSchema(chain.first()))) {
-                out += joined() + QLatin1String("()");
-            } else if (chain.size() == 2 && isSchema(chain.first())) {
-                out += m_tokens[chain.last()].text(m_sql);
-            } else {
-                out += QStringView(m_sql).mid(m_tokens[i].start,
-                                              m_tokens[chain.last()].start + m_tokens[chain.last()].length
-                                                  - m_tokens[i].start);
-            }
-            return chain.last();
-        }
-        const QStringView word = m_tokens[i].text(m_sql);
-        const bool afterDot = isSymbol(i - 1, '.');
-        if (!afterDot && !call) {
-            if (forceCall)
-                { out += word; out += QLatin1String("()"); }
-            else if (word.compare(QLatin1String("SYSDATE"), Qt::CaseInsensitive) == 0)
-                out += QLatin1String("SYSDATE()");
-            else if (word.compare(QLatin1String("USER"), Qt::CaseInsensitive) == 0)
-                out += QLatin1String("DB_USER()");
-            else
-                out += word;
-            return i;
-        }
-        if (!afterDot && call && word.compare(QLatin1String("NVL"), Qt::CaseInsensitive) == 0)
-            out += QLatin1String("IFNULL");
-        else if (!afterDot && call && word.compare(QLatin1String("LISTAGG"), Qt::CaseInsensitive) == 0)
-            return rewriteListagg(i, after, out);
-        else
-            out += word;
-        return i;
-    }
+    QString routineName(const QStringList& parts, bool) const override { return parts.join(QLatin1Char('_')); }
 
     // The top-level comma-separated parts of the tokens (from, to), as text.
     QStringList splitList(int from, int to) const
@@ -351,12 +235,12 @@ private:
         return parts;
     }
 
-    QString sub(const QString& sql) const { return Rewriter(sql, m_schemas).run().trimmed(); }
+    QString sub(const QString& sql) const { return SqliteRewriter(sql, m_rules).run().trimmed(); }
 
     // LISTAGG(x [, sep]) [WITHIN GROUP (ORDER BY k [ASC|DESC], ...)] becomes
     // LISTAGG_ORDERED(x, sep, k, 1|-1, ...), an aggregate the connection
     // registers: SQLite's GROUP_CONCAT takes no ordering.
-    int rewriteListagg(int word, int open, QString& out) const
+    int rewriteListagg(int word, int open, QString& out) override
     {
         const int close = closingParen(open);
         if (close < 0 || close == nextSig(open + 1)) {
@@ -400,27 +284,13 @@ private:
         return last;
     }
 
-    // SET ROLE r IDENTIFIED BY p  ->  SELECT SET_ROLE('r', 'p')
-    bool rewriteSetRole(QString& result) const
-    {
-        QString role;
-        QString password;
-        if (!setRole(role, password))
-            return false;
-        result = QLatin1String("SELECT SET_ROLE(") + literal(role) + QLatin1String(", ") + literal(password)
-            + QLatin1Char(')');
-        return true;
-    }
-
-    const QStringList& m_schemas;
-    int m_blockSemicolon = -1;
 };
 
 } // namespace
 
 QString SqliteDialect::translate(const QString& sql) const
 {
-    return Rewriter(sql, m_schemas).run();
+    return SqliteRewriter(sql, m_rules).run();
 }
 
 } // namespace r08::platform::data

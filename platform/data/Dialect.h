@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/DataType.h"
+#include "platform/data/RewriteRules.h"
 
 #include <QDateTime>
 #include <QString>
@@ -43,6 +44,12 @@ public:
     virtual bool provesRolePassword() const { return false; }
 };
 
+namespace detail {
+// A value for a dialect whose dates travel as text "yyyy-MM-dd HH:mm:ss"
+// (a date alone at 00:00:00) and whose booleans are 1 and 0.
+QVariant textDatesToDriver(const QVariant& value, DataType type);
+} // namespace detail
+
 // The production server's own dialect: the text goes as written, dates bind natively.
 class OracleDialect final : public Dialect {
 public:
@@ -78,7 +85,7 @@ public:
     static QDateTime parseDateTimeText(const QString& text);
 
 private:
-    QStringList m_schemas; // upper case
+    detail::RewriteRules m_rules;
 };
 
 } // namespace r08::platform::data

@@ -52,6 +52,7 @@ public:
 
 private:
     Names m_names;
+    detail::RewriteRules m_rules;
 };
 
 } // namespace r08::platform::data
