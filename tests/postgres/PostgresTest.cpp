@@ -11,6 +11,7 @@
 #include "tests/postgres/PostgresServer.h"
 #include "tests/support/FixtureSession.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RoutineCases.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -201,6 +202,31 @@ TEST_F(OnBothDatabases, RoutinesGiveTheSameValues)
             " '-') <> NVL(VORNA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0,"
             " 0, S.B), '-')"));
     EXPECT_EQ(differing.toInt(), 0);
+}
+
+// The table of routine cases that the embedded server answers alone
+// (tests/platform/server), called as the module calls them, on a fixture file
+// and on a server database holding its rows.
+TEST(RoutineCases, AnswerAlikeOnBothDatabases)
+{
+    static int serial = 0;
+    const Login login{QStringLiteral("R%1C%2").arg(QCoreApplication::applicationPid()).arg(++serial),
+                      QStringLiteral("senha-teste"), QStringLiteral("PAPEL0TESTE")};
+    FixtureBuilder db(login.user, login.password, login.rolePassword);
+    db.allowCompany(1);
+    addSlaughterDay(db);
+    addDestinationsAndAnomalies(db);
+    const ServerCopy server(db.path(), login);
+    for (const QString& serverName : {db.serverName(), server.serverName()}) {
+        Session session(serverName, login);
+        session.connection().open();
+        for (const RoutineCase& c : routineCases()) {
+            const QVariant actual = scalar(session.connection(), QStringLiteral("SELECT %1 FROM DUAL").arg(c.call()));
+            EXPECT_EQ(actual.isNull(), c.expected.isNull()) << serverName.toStdString() << ": " << c.call().toStdString();
+            EXPECT_EQ(actual.toString(), c.expected.toString())
+                << serverName.toStdString() << ": " << c.call().toStdString();
+        }
+    }
 }
 
 TEST_F(OnBothDatabases, TheReportIsTheSameForBothVersionsAndEveryFilter)
