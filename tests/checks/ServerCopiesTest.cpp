@@ -143,7 +143,8 @@ qsizetype count(const QString& text, const QString& pattern)
 Objects oracleObjects(const QString& sql)
 {
     Objects o;
-    for (const auto& m : matches(sql, QStringLiteral("CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+\\w+\\.(\\w+)\\s*\\(")))
+    for (const auto& m :
+         matches(sql, QStringLiteral("CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+\\w+\\.(\\w+)\\s*\\(")))
         o.tables[m.captured(1).toUpper()] = fieldsOf(parenthesised(sql, m.capturedEnd() - 1));
     for (const auto& m : matches(sql, QStringLiteral("CREATE\\s+OR\\s+REPLACE\\s+VIEW\\s+\\w+\\.(\\w+)")))
         o.views << m.captured(1).toUpper();
@@ -159,8 +160,10 @@ Objects oracleObjects(const QString& sql)
     };
     for (const auto& m : matches(sql, QStringLiteral("CREATE\\s+OR\\s+REPLACE\\s+(?:PROCEDURE|FUNCTION)\\s+(\\w+)\\.")))
         routine(m.captured(1), QString(),
-                QStringLiteral("FUNCTION ") + sql.mid(m.capturedEnd(), sql.indexOf(u'\n', m.capturedEnd()) - m.capturedEnd()));
-    for (const auto& m : matches(sql, QStringLiteral("CREATE\\s+OR\\s+REPLACE\\s+PACKAGE\\s+(\\w+)\\.(\\w+)\\s+IS\\b"))) {
+                QStringLiteral("FUNCTION ")
+                    + sql.mid(m.capturedEnd(), sql.indexOf(u'\n', m.capturedEnd()) - m.capturedEnd()));
+    for (const auto& m :
+         matches(sql, QStringLiteral("CREATE\\s+OR\\s+REPLACE\\s+PACKAGE\\s+(\\w+)\\.(\\w+)\\s+IS\\b"))) {
         const qsizetype end = sql.indexOf(QRegularExpression(QStringLiteral("\\bEND\\s+") + m.captured(2) + u';',
                                                              QRegularExpression::CaseInsensitiveOption),
                                           m.capturedEnd());
@@ -184,7 +187,8 @@ Objects postgresObjects(const QString& sql)
         o.tables[m.captured(1).toUpper()].append({m.captured(2).toUpper(), kindOf(m.captured(3))});
     for (const auto& m : matches(sql, QStringLiteral("CREATE\\s+OR\\s+REPLACE\\s+VIEW\\s+vorna\\.(\\w+)")))
         o.views << m.captured(1).toUpper();
-    for (const auto& m : matches(sql, QStringLiteral("CREATE\\s+(?:OR\\s+REPLACE\\s+)?FUNCTION\\s+vorna\\.(\\w+)\\s*\\(")))
+    for (const auto& m :
+         matches(sql, QStringLiteral("CREATE\\s+(?:OR\\s+REPLACE\\s+)?FUNCTION\\s+vorna\\.(\\w+)\\s*\\(")))
         o.routines[m.captured(1).toUpper()] = fieldsOf(parenthesised(sql, m.capturedEnd() - 1));
     return o;
 }
@@ -207,7 +211,8 @@ protected:
         oracle = oracleObjects(script);
         // What the parse found is all there is: a declaration it missed would
         // make the comparisons below blind to it.
-        ASSERT_EQ(qsizetype(oracle.tables.size()), count(script, QStringLiteral("CREATE\\s+(GLOBAL\\s+TEMPORARY\\s+)?TABLE")));
+        ASSERT_EQ(qsizetype(oracle.tables.size()),
+                  count(script, QStringLiteral("CREATE\\s+(GLOBAL\\s+TEMPORARY\\s+)?TABLE")));
         ASSERT_EQ(qsizetype(oracle.routines.size()),
                   count(script, QStringLiteral("CREATE\\s+OR\\s+REPLACE\\s+(PROCEDURE|FUNCTION)\\s"))
                       + count(script, QStringLiteral("(?m)^\\s+(PROCEDURE|FUNCTION)\\s+\\w+((?!\\bIS\\b)[^;])*;")));
@@ -282,9 +287,9 @@ TEST_F(ServerCopies, TheEmbeddedServerHasTheOracleObjects)
     rows(QStringLiteral("SELECT SET_ROLE('VORNA_USER', '%1')").arg(db.rolePassword()));
 
     Objects embedded;
-    for (const QStringList& t : rows(QStringLiteral("SELECT name, type FROM sqlite_schema WHERE type IN ('table', 'view')"
-                                                    " UNION ALL SELECT name, type FROM sqlite_temp_schema"
-                                                    " WHERE type = 'table'"))) {
+    for (const QStringList& t :
+         rows(QStringLiteral("SELECT name, type FROM sqlite_schema WHERE type IN ('table', 'view')"
+                             " UNION ALL SELECT name, type FROM sqlite_temp_schema WHERE type = 'table'"))) {
         if (t[1] == QLatin1String("view")) {
             embedded.views << t[0].toUpper();
             continue;
@@ -315,5 +320,6 @@ TEST_F(ServerCopies, TheEmbeddedServerHasTheOracleObjects)
             << routine.toStdString();
     }
     for (const auto& [routine, args] : embedded.routines)
-        EXPECT_TRUE(oracle.routines.count(routine)) << "routine " << routine.toStdString() << " not in the Oracle script";
+        EXPECT_TRUE(oracle.routines.count(routine))
+            << "routine " << routine.toStdString() << " not in the Oracle script";
 }

@@ -214,8 +214,10 @@ TEST(RoutineCases, AnswerAlikeOnBothDatabases)
         Session session(serverName, login);
         session.connection().open();
         for (const RoutineCase& c : routineCases()) {
-            const QVariant actual = singleValue(session.connection(), QStringLiteral("SELECT %1 FROM DUAL").arg(c.call()));
-            EXPECT_EQ(actual.isNull(), c.expected.isNull()) << serverName.toStdString() << ": " << c.call().toStdString();
+            const QString sql = QStringLiteral("SELECT %1 FROM DUAL").arg(c.call());
+            const QVariant actual = singleValue(session.connection(), sql);
+            EXPECT_EQ(actual.isNull(), c.expected.isNull())
+                << serverName.toStdString() << ": " << c.call().toStdString();
             EXPECT_EQ(actual.toString(), c.expected.toString())
                 << serverName.toStdString() << ": " << c.call().toStdString();
         }

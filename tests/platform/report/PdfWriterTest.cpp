@@ -161,10 +161,10 @@ TEST(PdfWriter, PagesRasteriseAsThePainterDrawsThem)
         for (int i = 0; i < int(doc.pages.size()); ++i) {
             SCOPED_TRACE(std::string(name) + " page " + std::to_string(i + 1));
             const QString prefix = dir.filePath(QStringLiteral("%1-%2").arg(QString::fromLatin1(name)).arg(i + 1));
-            programOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-                                             QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                             QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"),
-                                             QString::number(i + 1), pdf, prefix});
+            programOutput(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+                           QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(i + 1),
+                           QStringLiteral("-l"), QString::number(i + 1), pdf, prefix});
             const QImage fromPdf = grey(QImage(prefix + QStringLiteral(".png")));
             ASSERT_FALSE(fromPdf.isNull());
             const QImage painted = grey(pageImage(doc, i, dpi / 25.4));
@@ -262,7 +262,7 @@ TEST(PdfWriter, EveryCharacterPrintsAndExtracts)
     constexpr int dpi = 150;
     const QString prefix = dir.filePath(QStringLiteral("escritas"));
     programOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+                                               QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
     const QImage fromPdf = grey(QImage(prefix + QStringLiteral(".png")));
     ASSERT_FALSE(fromPdf.isNull());
     EXPECT_LT(mismatch(fromPdf, grey(pageImage(doc, 0, dpi / 25.4))), 0.02);
@@ -273,7 +273,7 @@ TEST(PdfWriter, EveryCharacterPrintsAndExtracts)
     const QString markPdf = dir.filePath(QStringLiteral("marca.pdf"));
     writePdf(unknown, markPdf);
     programOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), markPdf, prefix});
+                                               QStringLiteral("-png"), QStringLiteral("-singlefile"), markPdf, prefix});
     const QImage mark = grey(QImage(prefix + QStringLiteral(".png")));
     ASSERT_FALSE(mark.isNull());
     int inked = 0;

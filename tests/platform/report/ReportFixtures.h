@@ -5,7 +5,6 @@
 #include "platform/report/Report.h"
 #include "tests/support/Programs.h"
 
-
 #include <csignal>
 #include <sys/resource.h>
 

@@ -1,7 +1,6 @@
 #include "tests/platform/server/ServerTestSupport.h"
 
 #include "tests/support/Fixture.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/RoutineCases.h"
 
 #include <QDate>
