@@ -1,6 +1,6 @@
 # Checks that every folder includes only the folders below it, so that no
 # arrow between the layers runs back up. Run as a script:
-#   cmake -DSOURCE_DIR=<tree> -P IncludeDirections.cmake
+#   cmake -DSOURCE_DIR=<tree> -DLAYER_FILES=<file> -P IncludeDirections.cmake
 #
 # Each rule names a folder (the longest matching prefix of a file's path wins)
 # and the folders its files may include (separated by commas), besides their
@@ -26,42 +26,38 @@ set(rules
   "bench:*"
 )
 
-# The request window is the one part of reports/ that may use widgets; its
-# files count as the folder "reports/window".
-set(window_files
-  "reports/U_RMapeamentoCamaraResfriamento.h"
-  "reports/U_RMapeamentoCamaraResfriamento.cpp"
-  "reports/ReportWindows.h"
-  "reports/ReportWindows.cpp"
-)
-# The widget side of the report engine: the viewer with its outline,
-# thumbnails and text search, and the print and export dialogs.
-set(engine_widget_files
-  "platform/report/PageViewer.h"
-  "platform/report/PageViewer.cpp"
-  "platform/report/PageViewer_p.h"
-  "platform/report/PageViewerPaint.cpp"
-  "platform/report/OutlineView.h"
-  "platform/report/OutlineView.cpp"
-  "platform/report/ThumbnailView.h"
-  "platform/report/ThumbnailView.cpp"
-  "platform/report/TextSearch.h"
-  "platform/report/TextSearch.cpp"
-  "platform/report/PrintJob.h"
-  "platform/report/PrintJob.cpp"
-)
-
-if(NOT SOURCE_DIR)
-  message(FATAL_ERROR "SOURCE_DIR not set")
+if(NOT SOURCE_DIR OR NOT LAYER_FILES)
+  message(FATAL_ERROR "SOURCE_DIR and LAYER_FILES must be set")
 endif()
 
-function(folder_of file out)
-  if(file IN_LIST window_files)
-    set(${out} "reports/window" PARENT_SCOPE)
-    return()
+# A layer that shares its folder with the layer below it (the widget side of
+# the report engine, the request windows of reports/) is the files of its
+# target: LAYER_FILES holds one "layer:file" a line, written by the build from
+# the targets' source lists (tests/checks/CMakeLists.txt).
+file(STRINGS "${LAYER_FILES}" layer_lines)
+set(target_layers "")
+foreach(line IN LISTS layer_lines)
+  string(FIND "${line}" ":" colon)
+  string(SUBSTRING "${line}" 0 ${colon} layer)
+  math(EXPR start "${colon} + 1")
+  string(SUBSTRING "${line}" ${start} -1 file)
+  string(MAKE_C_IDENTIFIER "${file}" id)
+  set(layer_of_${id} "${layer}")
+  list(APPEND target_layers "${layer}")
+endforeach()
+# A layer without a folder of its own must have files there: else its files
+# would pass for the layer below, under rules that are not theirs.
+foreach(rule IN LISTS rules)
+  string(REGEX REPLACE ":.*" "" layer "${rule}")
+  if(NOT IS_DIRECTORY "${SOURCE_DIR}/${layer}" AND NOT layer IN_LIST target_layers)
+    message(FATAL_ERROR "No files of the layer ${layer} in ${LAYER_FILES}")
   endif()
-  if(file IN_LIST engine_widget_files)
-    set(${out} "platform/report/widgets" PARENT_SCOPE)
+endforeach()
+
+function(folder_of file out)
+  string(MAKE_C_IDENTIFIER "${file}" id)
+  if(DEFINED layer_of_${id})
+    set(${out} "${layer_of_${id}}" PARENT_SCOPE)
     return()
   endif()
   set(best "")

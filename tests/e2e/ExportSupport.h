@@ -4,6 +4,7 @@
 // command and its outcome, the PDF's text.
 
 #include "tests/support/Fixture.h"
+#include "tests/support/Programs.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,15 +66,6 @@ inline ToolOutcome runTool(const FixtureBuilder& db, const QStringList& argument
     QProcess process;
     startTool(process, db, arguments, prepare);
     return finish(process);
-}
-
-// The text of a PDF, page by page as pdftotext lays it out.
-inline QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace r08::testing

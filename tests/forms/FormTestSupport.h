@@ -1,17 +1,10 @@
 #pragma once
 
+#include "tests/support/QtPrinters.h"
+
 #include <QApplication>
 #include <QTest>
-#include <QString>
 #include <QWidget>
-
-#include <ostream>
-
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace r08::testing {
 

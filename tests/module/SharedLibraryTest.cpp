@@ -4,6 +4,7 @@
 #include "platform/report/Report.h"
 #include "tests/support/Fixture.h"
 #include "tests/support/MapeamentoScenario.h"
+#include "tests/support/Programs.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,20 +17,13 @@
 
 #include <gtest/gtest.h>
 
+using r08::testing::programOutput;
+
 namespace {
 
 QString buildPath(const QString& path)
 {
     return QDir(qEnvironmentVariable("R08_BINARY_DIR")).filePath(path);
-}
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
 // module/r08.symbols: the "abi" line and each exported symbol with the version
@@ -74,7 +68,7 @@ TEST(SharedLibrary, ExportsExactlyTheListedSymbols)
     QSet<QString> exported;
     // Symbols the linker defines in every shared object, not the module's.
     const QSet<QString> linkerDefined{"__bss_start", "_edata", "_end", "_init", "_fini"};
-    for (const QString& line : run("nm", {"-D", "--defined-only", buildPath("lib/libr08.so")}).split(u'\n')) {
+    for (const QString& line : programOutput("nm", {"-D", "--defined-only", buildPath("lib/libr08.so")}).split(u'\n')) {
         const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
         if (words.size() == 3 && !linkerDefined.contains(words[2]))
             exported.insert(words[2]);
@@ -95,7 +89,7 @@ TEST(SharedLibrary, ExportsExactlyTheListedSymbols)
     EXPECT_EQ(listed.abi, R08_VERSION_MAJOR)
         << "The abi line of module/r08.symbols and the project's major version differ: they change together.";
     const QRegularExpression soname(QStringLiteral("^\\s*SONAME\\s+(\\S+)$"), QRegularExpression::MultilineOption);
-    EXPECT_EQ(soname.match(run("objdump", {"-p", buildPath("lib/libr08.so")})).captured(1).toStdString(),
+    EXPECT_EQ(soname.match(programOutput("objdump", {"-p", buildPath("lib/libr08.so")})).captured(1).toStdString(),
               "libr08.so." + std::to_string(listed.abi));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/data/Scram.h"
 #include "tests/e2e/ExportSupport.h"
 #include "tests/postgres/PostgresServer.h"
+#include "tests/support/SingleValue.h"
 
 #include <QProcess>
 #include <QSqlDatabase>
@@ -37,14 +38,6 @@ QString r08::testing::clusterStateDir()
 }
 
 namespace {
-
-QVariant scalar(Connection& c, const QString& sql)
-{
-    Query q(c);
-    q.setSqlText(sql);
-    const auto rows = q.fetchAll();
-    return rows.rowCount() ? rows.value(0, 0) : QVariant();
-}
 
 ToolOutcome runR08(const QStringList& arguments, const QString& stdinText = {},
                    const QProcessEnvironment& extra = {})
@@ -263,7 +256,7 @@ TEST_F(Attack, ALoginReadsOnlyItsCompaniesRowsInEveryTable)
     admin.exec(QStringLiteral("SET r08.teste_login = '%1'").arg(demo.login.user));
     const auto visible = [&](const char* table) {
         Connection& c = session::mainConnection();
-        return scalar(c, QStringLiteral("SELECT COUNT(*) FROM VORNA.%1").arg(QLatin1String(table))).toInt();
+        return singleValue(c, QStringLiteral("SELECT COUNT(*) FROM VORNA.%1").arg(QLatin1String(table))).toInt();
     };
     const auto rowsOf = [&](const char* table, const char* owner, const QString& companies) {
         return admin.value(QStringLiteral("SELECT count(*) FROM vorna.%1 t WHERE %2")
@@ -435,7 +428,7 @@ TEST_F(Attack, NoPasswordInAnyServerLog)
     {
         Session session(server.serverName(), demo.login);
         session.connection().open();
-        EXPECT_GT(scalar(session.connection(), "SELECT COUNT(*) FROM VORNA_PEC.REGISTRO_ABATE").toInt(), 0);
+        EXPECT_GT(singleValue(session.connection(), "SELECT COUNT(*) FROM VORNA_PEC.REGISTRO_ABATE").toInt(), 0);
     }
     const QByteArray log = serverLog().mid(logBefore.size());
     EXPECT_TRUE(log.contains("papel_provar")) << "the statements were not logged";
@@ -616,7 +609,7 @@ TEST_F(Attack, NoPasswordGoesToAServerThatHasNotProvedItself)
     // The server proved by its certificate: the module's connection, verified, on TLS.
     Session session(server.serverName() + "?sslmode=verify-full&sslrootcert=" + TestCluster::get().ca, demo.login);
     session.connection().open();
-    EXPECT_TRUE(scalar(session.connection(), "SELECT SSL FROM PG_STAT_SSL WHERE PID = PG_BACKEND_PID()").toBool());
+    EXPECT_TRUE(singleValue(session.connection(), "SELECT SSL FROM PG_STAT_SSL WHERE PID = PG_BACKEND_PID()").toBool());
 }
 
 } // namespace

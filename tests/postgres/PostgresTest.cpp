@@ -11,6 +11,8 @@
 #include "tests/postgres/PostgresServer.h"
 #include "tests/support/FixtureSession.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RoutineCases.h"
+#include "tests/support/SingleValue.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -72,14 +74,6 @@ QString reportText(const QString& pdf)
     return pdfText(pdf).replace(emission, QString());
 }
 
-QVariant scalar(Connection& c, const QString& sql)
-{
-    Query q(c);
-    q.setSqlText(sql);
-    const auto rows = q.fetchAll();
-    return rows.rowCount() ? rows.value(0, 0) : QVariant();
-}
-
 // Every text of the pages, with its page and element; the emission time is
 // the run's own and left out.
 QStringList pageTexts(const platform::report::Document& doc)
@@ -127,7 +121,7 @@ int freeLoopbackPort()
 // The backend process of the session, for the administrator to end it.
 int backendOf(Connection& c)
 {
-    return scalar(c, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    return singleValue(c, QStringLiteral("SELECT pg_backend_pid()")).toInt();
 }
 
 } // namespace
@@ -190,7 +184,7 @@ TEST_F(OnBothDatabases, RoutinesGiveTheSameValues)
     // routines called by name answer alike.
     Session session(server.serverName(), demo.login);
     session.connection().open();
-    const QVariant differing = scalar(
+    const QVariant differing = singleValue(
         session.connection(),
         QStringLiteral(
             "SELECT COUNT(*) FROM VORNA_PEC.REGISTRO_ABATE R,"
@@ -201,6 +195,33 @@ TEST_F(OnBothDatabases, RoutinesGiveTheSameValues)
             " '-') <> NVL(VORNA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0,"
             " 0, S.B), '-')"));
     EXPECT_EQ(differing.toInt(), 0);
+}
+
+// The table of routine cases that the embedded server answers alone
+// (tests/platform/server), called as the module calls them, on a fixture file
+// and on a server database holding its rows.
+TEST(RoutineCases, AnswerAlikeOnBothDatabases)
+{
+    static int serial = 0;
+    const Login login{QStringLiteral("R%1C%2").arg(QCoreApplication::applicationPid()).arg(++serial),
+                      QStringLiteral("senha-teste"), QStringLiteral("PAPEL0TESTE")};
+    FixtureBuilder db(login.user, login.password, login.rolePassword);
+    db.allowCompany(1);
+    addSlaughterDay(db);
+    addDestinationsAndAnomalies(db);
+    const ServerCopy server(db.path(), login);
+    for (const QString& serverName : {db.serverName(), server.serverName()}) {
+        Session session(serverName, login);
+        session.connection().open();
+        for (const RoutineCase& c : routineCases()) {
+            const QString sql = QStringLiteral("SELECT %1 FROM DUAL").arg(c.call());
+            const QVariant actual = singleValue(session.connection(), sql);
+            EXPECT_EQ(actual.isNull(), c.expected.isNull())
+                << serverName.toStdString() << ": " << c.call().toStdString();
+            EXPECT_EQ(actual.toString(), c.expected.toString())
+                << serverName.toStdString() << ": " << c.call().toStdString();
+        }
+    }
 }
 
 TEST_F(OnBothDatabases, TheReportIsTheSameForBothVersionsAndEveryFilter)
@@ -267,7 +288,7 @@ TEST_F(OnTheServer, AKilledSessionComesBackWithItsRoleFormatsCompanyAndLists)
     session::Global_Library->SetEmpresa(2);
     const int before = backendOf(c);
     admin.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(before));
-    EXPECT_EQ(scalar(c, "SELECT VORNA.PKG_VORNA.GET_EMPRESA FROM DUAL").toInt(), 2) << "the company last set";
+    EXPECT_EQ(singleValue(c, "SELECT VORNA.PKG_VORNA.GET_EMPRESA FROM DUAL").toInt(), 2) << "the company last set";
     EXPECT_NE(backendOf(c), before);
     session::Global_Library->SetEmpresa(1);
     admin.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backendOf(c)));
@@ -463,7 +484,7 @@ TEST_F(OnTheServer, RolesAndCompanyRightsAreTheServersOwn)
     const auto answers = [&](Connection& c) {
         QStringList out;
         for (const QString& sql : perRecord) {
-            const QVariant v = scalar(c, sql);
+            const QVariant v = singleValue(c, sql);
             out << (v.isNull() ? QStringLiteral("NULL") : v.toString());
         }
         return out;
@@ -478,10 +499,10 @@ TEST_F(OnTheServer, RolesAndCompanyRightsAreTheServersOwn)
     Session session(server.serverName(), demo.login);
     session.connection().open();
     EXPECT_EQ(answers(session.connection()), QStringList(perRecord.size(), QStringLiteral("NULL")));
-    EXPECT_EQ(scalar(session.connection(), "SELECT COUNT(*) FROM VORNA_PEC.REGISTRO_ABATE WHERE CODIGO_EMPRESA = 2")
+    EXPECT_EQ(singleValue(session.connection(), "SELECT COUNT(*) FROM VORNA_PEC.REGISTRO_ABATE WHERE CODIGO_EMPRESA = 2")
                   .toInt(),
               0);
-    EXPECT_GT(scalar(session.connection(), "SELECT COUNT(*) FROM VORNA_PEC.REGISTRO_ABATE WHERE CODIGO_EMPRESA = 1")
+    EXPECT_GT(singleValue(session.connection(), "SELECT COUNT(*) FROM VORNA_PEC.REGISTRO_ABATE WHERE CODIGO_EMPRESA = 1")
                   .toInt(),
               0);
     EXPECT_TRUE(runTexts(6, dayRequest(4)).isEmpty()) << "line 4 belongs to company 2";
@@ -542,7 +563,7 @@ TEST_F(OnTheServer, InitDbAgainChangesNothingButThePasswords)
                     .toBool());
     Session session(server.serverName(), Login{demo.login.user, "nova-senha", "NOVA0PAPEL"});
     session.connection().open();
-    EXPECT_GT(scalar(session.connection(), "SELECT COUNT(*) FROM VORNA_PEC.DIA").toInt(), 0);
+    EXPECT_GT(singleValue(session.connection(), "SELECT COUNT(*) FROM VORNA_PEC.DIA").toInt(), 0);
     // A login that reads past row level security is never made the module's.
     admin.exec("CREATE ROLE \"CHEFE\" LOGIN SUPERUSER");
     EXPECT_THROW(platform::server::initPostgres(server.serverName(), cluster.admin(),

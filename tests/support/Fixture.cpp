@@ -1,5 +1,7 @@
 #include "tests/support/Fixture.h"
 
+#include "tests/support/SingleValue.h"
+
 #include "platform/Error.h"
 #include "platform/server/Database.h"
 #include "platform/server/Schema.h"
@@ -143,34 +145,7 @@ FixtureBuilder& FixtureBuilder::addUser(const QString& user, const QString& pass
 
 QVariant FixtureBuilder::value(const QString& sql) const
 {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        throw Error(QString::fromUtf8(sqlite3_errmsg(handle())));
-    QVariant result;
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        switch (sqlite3_column_type(stmt, 0)) {
-        case SQLITE_INTEGER:
-            result = qint64(sqlite3_column_int64(stmt, 0));
-            break;
-        case SQLITE_FLOAT:
-            result = sqlite3_column_double(stmt, 0);
-            break;
-        case SQLITE_BLOB:
-            result = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, 0)), sqlite3_column_bytes(stmt, 0));
-            break;
-        case SQLITE_TEXT:
-            result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-            break;
-        default:
-            result = QVariant(QMetaType(QMetaType::QString));
-        }
-    }
-    const QString message = QString::fromUtf8(sqlite3_errmsg(handle()));
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw Error(message);
-    return result;
+    return singleValue(handle(), sql);
 }
 
 } // namespace r08::testing

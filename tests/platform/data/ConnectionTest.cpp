@@ -5,6 +5,7 @@
 #include "platform/server/EmbeddedServer.h"
 #include "tests/support/Fixture.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SingleValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 
 using namespace r08::platform::data;
 using r08::testing::FixtureBuilder;
+using r08::testing::singleValue;
 
 namespace {
 
@@ -49,14 +51,6 @@ void connectTo(Connection& c, const FixtureBuilder& db)
     enableRole(c, db);
 }
 
-QVariant single(Connection& c, const QString& sql)
-{
-    Query q(c);
-    q.setSqlText(sql);
-    const RowSet rows = q.fetchAll();
-    return rows.rowCount() ? rows.value(0, 0) : QVariant();
-}
-
 } // namespace
 
 TEST(Connection, RunsTranslatedStatementsWithTypedParameters)
@@ -78,8 +72,8 @@ TEST(Connection, RunsTranslatedStatementsWithTypedParameters)
     EXPECT_TRUE(c.isEmbedded());
     EXPECT_EQ(c.dialect().name(), "SQLite");
 
-    EXPECT_EQ(single(c, "SELECT VORNA.PKG_VORNA.GET_EMPRESA FROM DUAL").toInt(), 12);
-    EXPECT_EQ(single(c, "SELECT SYSDATE \"Data\" FROM DUAL").typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(singleValue(c, "SELECT VORNA.PKG_VORNA.GET_EMPRESA FROM DUAL").toInt(), 12);
+    EXPECT_EQ(singleValue(c, "SELECT SYSDATE \"Data\" FROM DUAL").typeId(), QMetaType::QDateTime);
 
     // Staging: one value per column kind, the same name used twice, dates as text.
     Query del(c);
@@ -108,8 +102,8 @@ TEST(Connection, RunsTranslatedStatementsWithTypedParameters)
     EXPECT_EQ(rows.value(0, 0).typeId(), QMetaType::LongLong);
 
     // Database errors carry the database's text, never the password.
-    EXPECT_TRUE(errorOf([&] { single(c, "SELECT X FROM NAO_EXISTE"); }).contains("NAO_EXISTE"));
-    const QString echoed = errorOf([&] { single(c, "SELECT X FROM \"" + db.password() + "\""); });
+    EXPECT_TRUE(errorOf([&] { singleValue(c, "SELECT X FROM NAO_EXISTE"); }).contains("NAO_EXISTE"));
+    const QString echoed = errorOf([&] { singleValue(c, "SELECT X FROM \"" + db.password() + "\""); });
     EXPECT_TRUE(echoed.contains("****"));
     EXPECT_FALSE(echoed.contains(db.password()));
 
@@ -136,7 +130,7 @@ TEST(Connection, OrderedListsAggregateInTheRequestedOrder)
         {"SELECT LISTAGG(V, ',') WITHIN GROUP (ORDER BY K) FROM L WHERE G = 9", QVariant()},
     };
     for (const Case& k : cases)
-        EXPECT_EQ(single(c, k.sql), k.expected) << k.sql;
+        EXPECT_EQ(singleValue(c, k.sql), k.expected) << k.sql;
 }
 
 TEST(Connection, DeliversColumnsByTheTypeMappingRules)
@@ -268,7 +262,7 @@ TEST(Connection, LostConnectionIsReopenedAndTheStatementRetried)
     EXPECT_EQ(afterConnect, 2);
     EXPECT_NE(c.sessionId(), session);
     // Per-connection state did not survive.
-    EXPECT_TRUE(errorOf([&] { single(c, "SELECT X FROM ESTADO"); }).contains("ESTADO"));
+    EXPECT_TRUE(errorOf([&] { singleValue(c, "SELECT X FROM ESTADO"); }).contains("ESTADO"));
 }
 
 TEST(Connection, ABusyDatabaseIsAnErrorOfTheStatementNotALostConnection)
@@ -286,12 +280,12 @@ TEST(Connection, ABusyDatabaseIsAnErrorOfTheStatementNotALostConnection)
     // Another program holds the file (rollback journal: readers wait too);
     // Qt's driver reports the step that gave up as a "connection" error.
     db.exec("BEGIN EXCLUSIVE");
-    const QString busy = errorOf([&] { single(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA"); });
+    const QString busy = errorOf([&] { singleValue(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA"); });
     db.exec("COMMIT");
     EXPECT_TRUE(busy.contains("ocupado")) << busy.toStdString();
     EXPECT_EQ(c.sessionId(), session) << "not reopened";
     EXPECT_EQ(c.failedStatements(), failures + 1);
-    EXPECT_EQ(single(c, "SELECT NUMERO FROM VORNA.CLAUSULA_IN WHERE CHAVE = 1").toInt(), 7) << "staging kept";
+    EXPECT_EQ(singleValue(c, "SELECT NUMERO FROM VORNA.CLAUSULA_IN WHERE CHAVE = 1").toInt(), 7) << "staging kept";
 }
 
 TEST(Connection, TheEmbeddedFileIsReadOnlyButTheStagingTableIsNot)
@@ -308,7 +302,7 @@ TEST(Connection, TheEmbeddedFileIsReadOnlyButTheStagingTableIsNot)
     Query stage(c);
     stage.setSqlText("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (3, 'EU')");
     stage.execSql();
-    EXPECT_EQ(single(c, "SELECT CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE = 3"), QVariant("EU"));
+    EXPECT_EQ(singleValue(c, "SELECT CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE = 3"), QVariant("EU"));
 }
 
 TEST(Connection, ASnapshotReadsOneStateWhileAnotherProgramWrites)
@@ -318,7 +312,7 @@ TEST(Connection, ASnapshotReadsOneStateWhileAnotherProgramWrites)
     Connection c;
     c.setAfterConnect([&](Connection& conn) { enableRole(conn, db); });
     connectTo(c, db);
-    const auto companies = [&] { return single(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA").toInt(); };
+    const auto companies = [&] { return singleValue(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA").toInt(); };
 
     c.beginReadSnapshot();
     EXPECT_EQ(companies(), 1);
@@ -329,7 +323,7 @@ TEST(Connection, ASnapshotReadsOneStateWhileAnotherProgramWrites)
     stage.execSql();
     c.endReadSnapshot();
     EXPECT_EQ(companies(), 2);
-    EXPECT_EQ(single(c, "SELECT COUNT(*) FROM VORNA.CLAUSULA_IN").toInt(), 1) << "staged rows stay";
+    EXPECT_EQ(singleValue(c, "SELECT COUNT(*) FROM VORNA.CLAUSULA_IN").toInt(), 1) << "staged rows stay";
 
     // A session lost inside a snapshot is reopened, but nothing more is read
     // in it: neither the view nor the staged lists came along.

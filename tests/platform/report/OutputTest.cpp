@@ -34,15 +34,15 @@ TEST(Output, PdfHasThePagesTextEmbeddedFontsAndDocumentName)
     ASSERT_TRUE(produce(r.report, doc));
     writePdf(doc, file);
 
-    const QString info = run(QStringLiteral("pdfinfo"), {file});
+    const QString info = programOutput(QStringLiteral("pdfinfo"), {file});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Mapa"))));
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc.pages.size()))));
     EXPECT_TRUE(info.contains(QStringLiteral("841.89 x 595.28")) || info.contains(QStringLiteral("842 x 595")))
         << info.toStdString();
-    const QString fonts = run(QStringLiteral("pdffonts"), {file});
+    const QString fonts = programOutput(QStringLiteral("pdffonts"), {file});
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.toStdString();
     EXPECT_FALSE(fonts.contains(QRegularExpression(QStringLiteral(" no +no +no")))) << fonts.toStdString();
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    const QString text = pdfText(file);
     EXPECT_TRUE(text.contains(QStringLiteral("Câmara 2")));
     EXPECT_TRUE(text.contains(QStringLiteral("Página %1").arg(doc.pages.size())));
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -160,10 +161,10 @@ TEST(PdfWriter, PagesRasteriseAsThePainterDrawsThem)
         for (int i = 0; i < int(doc.pages.size()); ++i) {
             SCOPED_TRACE(std::string(name) + " page " + std::to_string(i + 1));
             const QString prefix = dir.filePath(QStringLiteral("%1-%2").arg(QString::fromLatin1(name)).arg(i + 1));
-            run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-                                             QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                             QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"),
-                                             QString::number(i + 1), pdf, prefix});
+            programOutput(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+                           QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(i + 1),
+                           QStringLiteral("-l"), QString::number(i + 1), pdf, prefix});
             const QImage fromPdf = grey(QImage(prefix + QStringLiteral(".png")));
             ASSERT_FALSE(fromPdf.isNull());
             const QImage painted = grey(pageImage(doc, i, dpi / 25.4));
@@ -188,7 +189,7 @@ TEST(PdfWriter, FontsAreEmbeddedSubsetsAndTextExtractsAsWritten)
 
     // One subset of each face the page uses (the 16-point bold and the
     // 7-point italic are faces of their own), each with its Unicode map.
-    const QStringList fonts = run(QStringLiteral("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    const QStringList fonts = programOutput(QStringLiteral("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_EQ(fonts.size(), 3) << fonts.join(u'\n').toStdString();
     for (const QString& font : fonts) {
         EXPECT_TRUE(font.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSans"))))
@@ -197,7 +198,7 @@ TEST(PdfWriter, FontsAreEmbeddedSubsetsAndTextExtractsAsWritten)
             << font.toStdString();
     }
 
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    const QString text = pdfText(pdf, {QStringLiteral("-raw")});
     for (const Primitive& p : doc.pages[0].items) {
         if (p.kind != Primitive::Kind::Text || p.clip)
             continue;
@@ -250,7 +251,7 @@ TEST(PdfWriter, EveryCharacterPrintsAndExtracts)
     ASSERT_TRUE(check.waitForFinished(30000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
 
-    const QString extracted = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString extracted = pdfText(pdf, {});
     for (const QString& t : texts)
         for (const uint c : t.toUcs4())
             EXPECT_TRUE(QChar::isSpace(c) || extracted.contains(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1)))
@@ -260,8 +261,8 @@ TEST(PdfWriter, EveryCharacterPrintsAndExtracts)
     // the same places.
     constexpr int dpi = 150;
     const QString prefix = dir.filePath(QStringLiteral("escritas"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    programOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                                               QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
     const QImage fromPdf = grey(QImage(prefix + QStringLiteral(".png")));
     ASSERT_FALSE(fromPdf.isNull());
     EXPECT_LT(mismatch(fromPdf, grey(pageImage(doc, 0, dpi / 25.4))), 0.02);
@@ -271,8 +272,8 @@ TEST(PdfWriter, EveryCharacterPrintsAndExtracts)
     unknown.pages[0].items = {text({10, 10, 50, 10}, QString::fromUcs4(U"\U0010FFFD"), plain)};
     const QString markPdf = dir.filePath(QStringLiteral("marca.pdf"));
     writePdf(unknown, markPdf);
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), markPdf, prefix});
+    programOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                                               QStringLiteral("-png"), QStringLiteral("-singlefile"), markPdf, prefix});
     const QImage mark = grey(QImage(prefix + QStringLiteral(".png")));
     ASSERT_FALSE(mark.isNull());
     int inked = 0;
@@ -300,9 +301,9 @@ TEST(PdfWriter, ExportStreamsPagesAndWritesNothingWhenCancelled)
     }));
     EXPECT_GE(pages, 4);
     EXPECT_EQ(itemsHeldBefore, 0u);
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = programOutput(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages)))) << info.toStdString();
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Página %1").arg(pages)));
     EXPECT_TRUE(text.contains(QStringLiteral("Câmara 2")));
 

@@ -3,8 +3,7 @@
 #include "platform/report/Engine.h"
 #include "platform/report/MemoryPipeline.h"
 #include "platform/report/Report.h"
-
-#include <QProcess>
+#include "tests/support/Programs.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -129,15 +128,6 @@ inline std::vector<Placement> placements(const Document& doc, const QString& ele
         return std::tie(a.page, a.column, a.top) < std::tie(b.page, b.column, b.top);
     });
     return out;
-}
-
-// What a program (pdfinfo, pdffonts, pdftotext) writes to its standard output.
-inline QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace r08::testing

@@ -31,9 +31,9 @@ TEST(Output, PrinterGetsTheChosenPageRange)
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(2, 3);
     ASSERT_TRUE(printDocument(doc, printer));
-    const QString info = run(QStringLiteral("pdfinfo"), {printer.outputFileName()});
+    const QString info = programOutput(QStringLiteral("pdfinfo"), {printer.outputFileName()});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
-    const QString text = run(QStringLiteral("pdftotext"), {printer.outputFileName(), QStringLiteral("-")});
+    const QString text = pdfText(printer.outputFileName(), {});
     EXPECT_TRUE(text.contains(QStringLiteral("Página 2")));
     EXPECT_FALSE(text.contains(QStringLiteral("Página 1")));
 }

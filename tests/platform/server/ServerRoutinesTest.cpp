@@ -1,59 +1,14 @@
 #include "tests/platform/server/ServerTestSupport.h"
 
 #include "tests/support/Fixture.h"
+#include "tests/support/RoutineCases.h"
 
 #include <QDate>
 #include <QDateTime>
 
 using namespace r08::platform::server;
-using r08::testing::FixtureBuilder;
+using namespace r08::testing;
 using r08::testing::Session;
-
-namespace {
-
-// One line (7) of company 1, one lot with producer and property, three
-// records on 2026-03-02 (two with an animal document) and one the day after.
-void addSlaughterDay(FixtureBuilder& db)
-{
-    db.insert("PECUARISTA", {{"ID_PECUARISTA", 1}, {"NOME", "João Araújo"}})
-        .insert("PROPRIEDADE_RURAL", {{"ID_PROPRIEDADE_RURAL", 2}, {"NOME", "Fazenda Boa Esperança"}})
-        .insert("ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", 3}, {"ID_LINHA_PRODUCAO", 7}, {"CODIGO_EMPRESA", 1},
-                                      {"ID_PECUARISTA", 1}, {"ID_PROPRIEDADE_RURAL", 2}})
-        .insert("ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", 4}, {"ID_LINHA_PRODUCAO", 8}})
-        .insert("LOTE_ABATE", {{"ID_LOTE_ABATE", 5}, {"ID_ORDEM_COMPRA_GADO", 3}})
-        .insert("LOTE_ABATE", {{"ID_LOTE_ABATE", 6}, {"ID_ORDEM_COMPRA_GADO", 4}});
-    const QDate day(2026, 3, 2);
-    db.insert("REGISTRO_ABATE", {{"ID_REGISTRO_ABATE", 10}, {"ID_LOTE_ABATE", 5}, {"DATA_ABATE", day}, {"ID_DIA", 1}})
-        .insert("REGISTRO_ABATE", {{"ID_REGISTRO_ABATE", 11}, {"ID_LOTE_ABATE", 5}, {"DATA_ABATE", day}, {"ID_DIA", 2}})
-        .insert("REGISTRO_ABATE", {{"ID_REGISTRO_ABATE", 12}, {"ID_LOTE_ABATE", 5}, {"DATA_ABATE", day}})
-        .insert("REGISTRO_ABATE",
-                {{"ID_REGISTRO_ABATE", 13}, {"ID_LOTE_ABATE", 5}, {"DATA_ABATE", day.addDays(1)}, {"ID_DIA", 3}})
-        .insert("REGISTRO_ABATE", {{"ID_REGISTRO_ABATE", 14}, {"ID_LOTE_ABATE", 6}, {"DATA_ABATE", day}, {"ID_DIA", 4}});
-}
-
-void addDestinationsAndAnomalies(FixtureBuilder& db)
-{
-    db.insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 1}, {"SIGLA", "UE"}, {"PRIORIDADE", 2}})
-        .insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 2}, {"SIGLA", "CHI"}, {"PRIORIDADE", 1}})
-        .insert("DESTINO_ABATE", {{"ID_DESTINO_ABATE", 3}, {"SIGLA", "MI"}, {"PRIORIDADE", 3}});
-    for (int destination : {3, 1, 2})
-        db.insert("REGISTRO_ABATE_DESTINO", {{"ID_REGISTRO_ABATE", 10}, {"BANDA", "A"}, {"ID_DESTINO_ABATE", destination}});
-    db.insert("REGISTRO_ABATE_DESTINO", {{"ID_REGISTRO_ABATE", 10}, {"BANDA", "B"}, {"ID_DESTINO_ABATE", 3}});
-
-    db.insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 1}, {"CODIGO", 12}})
-        .insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 2}, {"CODIGO", 3}})
-        .insert("MOTIVO_DESCLASSIFICACAO", {{"ID_MOTIVO_DESCLASSIFICACAO", 3}, {"CODIGO", 40}});
-    struct {
-        int motive;
-        const char* point;
-        const char* band;
-    } anomalies[] = {{1, "CAM", "A"}, {2, "CAM", "A"}, {1, "CAM", "A"}, {3, "CAM", "B"}, {3, "SAN", "A"}};
-    for (const auto& a : anomalies)
-        db.insert("HISTORICO_ANOMALIA", {{"ID_REGISTRO_ABATE", 10}, {"ID_MOTIVO_DESCLASSIFICACAO", a.motive},
-                                         {"PONTO_CONTROLE", a.point}, {"BANDA", a.band}});
-}
-
-} // namespace
 
 TEST(Routines, AnswerFromTheTables)
 {
@@ -63,36 +18,11 @@ TEST(Routines, AnswerFromTheTables)
     addDestinationsAndAnomalies(db);
     Session session(db.path(), db.user(), db.password(), db.rolePassword());
 
-    struct Case {
-        const char* expression;
-        QVariant expected;
-    } cases[] = {
-        {"VORNA_PERMISSAO_EMPRESA(1)", 1},
-        {"VORNA_PERMISSAO_EMPRESA(1.0)", 1},
-        {"VORNA_PERMISSAO_EMPRESA(2)", 0},
-        {"VORNA_PERMISSAO_EMPRESA(NULL)", 0},
-        {"VORNA_PEC_PKG_ORDEM_COMPRA_GADO_TOTAL_ABATIDO_RASTREADO(7, '2026-03-02 00:00:00')", 2},
-        {"VORNA_PEC_PKG_ORDEM_COMPRA_GADO_TOTAL_ABATIDO_RASTREADO(7, '2026-03-02T00:00:00.000')", 2},
-        {"VORNA_PEC_PKG_ORDEM_COMPRA_GADO_TOTAL_ABATIDO_RASTREADO(7, '2026-03-03')", 1},
-        {"VORNA_PEC_PKG_ORDEM_COMPRA_GADO_TOTAL_ABATIDO_RASTREADO(8, '2026-03-02 00:00:00')", 1},
-        {"VORNA_PEC_PKG_ORDEM_COMPRA_GADO_TOTAL_ABATIDO_RASTREADO(9, '2026-03-02 00:00:00')", 0},
-        {"VORNA_PEC_PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(10, 'A')", "CHI,UE,MI"},
-        {"VORNA_PEC_PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(10, 'B')", "MI"},
-        {"VORNA_PEC_PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(10, 'AB')", QVariant()},
-        {"VORNA_PEC_PKG_DESTINO_ABATE_CONCATENA_DESTINO_CAMARA(11, 'A')", QVariant()},
-        {"VORNA_PEC_PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL(10, 'CAM', 0, 0, 'A')", "3,12"},
-        {"VORNA_PEC_PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL(10, 'CAM', 0, 0, 'B')", "40"},
-        {"VORNA_PEC_PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL(10, 'SAN', 0, 0, 'A')", "40"},
-        {"VORNA_PEC_PKG_HISTORICO_ANOMALIA_CONCATENA_ANOMALIAS_PONTO_CTRL(11, 'CAM', 0, 0, 'A')", QVariant()},
-        {"VORNA_PEC_PKG_LOTE_ABATE_NOME_PECUARISTA_LOTE(5)", "João Araújo"},
-        {"VORNA_PEC_PKG_LOTE_ABATE_PROPRIEDADE_RURAL_LOTE(5)", "Fazenda Boa Esperança"},
-        {"VORNA_PEC_PKG_LOTE_ABATE_NOME_PECUARISTA_LOTE(6)", QVariant()},
-        {"VORNA_PEC_PKG_LOTE_ABATE_PROPRIEDADE_RURAL_LOTE(99)", QVariant()},
-    };
-    for (const Case& c : cases) {
-        const QVariant actual = session.value(QStringLiteral("SELECT ") + QString::fromUtf8(c.expression));
-        EXPECT_EQ(actual.isNull(), c.expected.isNull()) << c.expression;
-        EXPECT_EQ(actual.toString(), c.expected.toString()) << c.expression;
+    // The same cases run on the PostgreSQL server (tests/postgres).
+    for (const RoutineCase& c : routineCases()) {
+        const QVariant actual = session.value(QStringLiteral("SELECT ") + c.embeddedCall());
+        EXPECT_EQ(actual.isNull(), c.expected.isNull()) << c.embeddedCall().toStdString();
+        EXPECT_EQ(actual.toString(), c.expected.toString()) << c.embeddedCall().toStdString();
     }
     EXPECT_TRUE(session.error(QStringLiteral("SELECT VORNA_PEC_PKG_ORDEM_COMPRA_GADO_TOTAL_ABATIDO_RASTREADO(7, 'ontem')"))
                     .startsWith(QLatin1String("ORA-01861")));

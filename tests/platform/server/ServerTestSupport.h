@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/server/EmbeddedServer.h"
+#include "tests/support/SingleValue.h"
 
 #include <QFile>
 #include <QVariant>
@@ -38,34 +39,8 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
-    // First column of the first row; throws r08::Error with the server's message.
-    QVariant value(const QString& sql) const
-    {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw Error(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        QVariant result;
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            switch (sqlite3_column_type(stmt, 0)) {
-            case SQLITE_INTEGER:
-                result = qint64(sqlite3_column_int64(stmt, 0));
-                break;
-            case SQLITE_FLOAT:
-                result = sqlite3_column_double(stmt, 0);
-                break;
-            case SQLITE_NULL:
-                break;
-            default:
-                result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-            }
-        }
-        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throw Error(message);
-        return result;
-    }
+    // First column of the first row (singleValue); throws r08::Error with the server's message.
+    QVariant value(const QString& sql) const { return singleValue(m_db, sql); }
 
     QString text(const QString& sql) const { return value(sql).toString(); }
 
