@@ -348,8 +348,8 @@ TEST(Connection, ASnapshotTellsHowItEndedByTheTypeOfItsFailure)
     // A statement that failed inside the snapshot, though its caller went on:
     // the end says the reads cannot be trusted, and the next snapshot is clean.
     c.beginReadSnapshot();
-    EXPECT_FALSE(errorOf([&] { single(c, "SELECT X FROM NAO_EXISTE"); }).isEmpty());
-    EXPECT_EQ(single(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA").toInt(), 1);
+    EXPECT_FALSE(errorOf([&] { singleValue(c, "SELECT X FROM NAO_EXISTE"); }).isEmpty());
+    EXPECT_EQ(singleValue(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA").toInt(), 1);
     EXPECT_THROW(c.endReadSnapshot(), r08::platform::data::ReadFailed);
     EXPECT_FALSE(c.inReadSnapshot());
     c.beginReadSnapshot();
@@ -357,9 +357,9 @@ TEST(Connection, ASnapshotTellsHowItEndedByTheTypeOfItsFailure)
     // A session lost inside it: its own type, from the statements and the end.
     c.beginReadSnapshot();
     QSqlDatabase::database(c.connectionName(), false).close();
-    EXPECT_THROW(single(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA"), r08::platform::data::SessionLost);
+    EXPECT_THROW(singleValue(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA"), r08::platform::data::SessionLost);
     EXPECT_THROW(c.endReadSnapshot(), r08::platform::data::SessionLost);
-    EXPECT_EQ(single(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA").toInt(), 1);
+    EXPECT_EQ(singleValue(c, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA").toInt(), 1);
 }
 
 TEST(Connection, LossDuringTheAfterConnectStepsFailsInsteadOfReopeningAgain)
