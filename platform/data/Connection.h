@@ -28,18 +28,13 @@ public:
     ReadFailed();
 };
 
-// The database connection. A database of the form "sqlite:<path>" opens the
-// embedded server's file (which must exist) for reading: the module writes
-// only its connection-private staging table. Any other value is an Oracle net
-// service name opened through Qt's QOCI driver. Never asks for a login.
-//
-// A statement that fails because the connection was lost (as the dialect reads
-// the server's error code: a busy or locked database is not lost) reopens it,
-// runs the after-connect steps again and is retried once. Per-connection state
-// of the server (staging rows, the current company) does not survive that;
-// sessionId() changes with every opening so callers can tell. Inside a read
-// snapshot nothing is retried: see beginReadSnapshot(). The states and their
-// transitions are drawn in Connection_p.h.
+// The database connection, on the backend its SERVER NAME names (Backend.h):
+// "sqlite:<path>" the embedded server's file, read-only but for the
+// connection-private staging table; "postgres://..." a PostgreSQL server;
+// anything else an Oracle net service name through Qt's QOCI driver. Never
+// asks for a login. What happens when a session is lost, in a snapshot or
+// out of one, is drawn with the connection's states in Connection_p.h;
+// sessionId() changes with every opening.
 class Connection {
 public:
     Connection();
