@@ -350,7 +350,7 @@ TEST_F(Export, WritesTheArchiveAloneOrBesideThePdf)
     const Outcome neither = r08({"export", "--settings", dir.filePath("settings.txt"), "--version", "8", "--line",
                                  "10", "--date", "2026-03-02"});
     EXPECT_EQ(neither.exitCode, 2);
-    EXPECT_TRUE(neither.err.contains("falta --pdf ou --archive")) << neither.err.toStdString();
+    EXPECT_TRUE(neither.err.contains("falta --pdf, --archive, --xlsx ou --csv")) << neither.err.toStdString();
 }
 
 } // namespace
