@@ -82,16 +82,13 @@ void MapeamentoSheets::productionStarted()
         return column < 0 || chambers.isEmpty() ? QVariant() : chambers.value(0, column);
     };
     const MapeamentoRequest& r = m_run.lastRequest();
-    const auto listed = [](const QStringList& lines) {
-        const QStringList counted = MapeamentoRun::countedLines(lines);
-        return counted.isEmpty() ? QVariant(QStringLiteral("<Todas>")) : QVariant(counted.join(QStringLiteral(", ")));
-    };
     m_request = {
         {QStringLiteral("Linha Produção"), text(first("DESCRICAO_LINHA"))},
         {QStringLiteral("Data do Abate"), r.slaughterDate.isValid() ? QVariant(r.slaughterDate) : QVariant()},
-        {QStringLiteral("Habilitação"), listed(r.destinations)},
-        {QStringLiteral("Lote"), listed(r.lots)},
-        {QStringLiteral("Câmara"), listed(r.chambers)},
+        // The filters as the page header states them.
+        {QStringLiteral("Habilitação"), m_run.listaProcedenciaFiltro},
+        {QStringLiteral("Lote"), m_run.listaLoteFiltro},
+        {QStringLiteral("Câmara"), text(first("DESCRICAOFILTROCAMARA"))},
         {QStringLiteral("Exibir Conforme Para"), r.showConformePara ? QStringLiteral("Sim") : QStringLiteral("Não")},
         {QStringLiteral("Usuário"), text(first("USUARIO"))},
         {QStringLiteral("Emissão"), QDateTime::currentDateTime()},
