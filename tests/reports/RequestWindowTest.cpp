@@ -17,8 +17,12 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PicturesForALook.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/reports/SpreadsheetCheck.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QFileDialog>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHeaderView>
@@ -400,6 +404,51 @@ TEST_F(RequestWindow, PreviewShowsTheReportOnce)
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('\n').toStdString();
     EXPECT_FALSE(w.BotaoClicado);
     EXPECT_EQ(w.findChildren<forms::TCF_Preview7*>().size(), 0) << "the preview is released";
+}
+
+// "Planilha" in the preview writes the rows of the production shown, as its
+// pages print them, where the user says ("Report.xlsx" in the documents folder
+// unless told otherwise); both versions.
+TEST_F(RequestWindow, PreviewWritesTheSpreadsheetOfItsPages)
+{
+    s.db.exec("UPDATE REGISTRO_ABATE SET NUMERO_BRINCO = '0012345678901234'");
+    for (int version : {6, 8}) {
+        SCOPED_TRACE(version);
+        auto& w = open(version);
+        w.cxDateEditDataAbate->setDate(Scenario::kDay);
+        QTemporaryDir target;
+        const QString xlsx = target.filePath("mapa.xlsx");
+        platform::report::Document pages;
+        QString proposed;
+        withPreview(w, [&](forms::TCF_Preview7& preview) {
+            pages = *preview.ppViewer1->document();
+            ASSERT_TRUE(preview.B_Planilha->isEnabled());
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(dialog) << "no file dialog";
+                proposed = dialog->selectedFiles().value(0);
+                dialog->setDirectory(target.path());
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_TRUE(name);
+                name->selectAll();
+                QTest::keyClicks(name, "mapa");
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            QTest::mouseClick(preview.B_Planilha, Qt::LeftButton);
+            EXPECT_TRUE(preview.L_Status->text().contains("mapa.xlsx")) << preview.L_Status->text().toStdString();
+        });
+        EXPECT_EQ(QFileInfo(proposed).fileName(), QString("Report.xlsx"));
+        EXPECT_EQ(QFileInfo(proposed).absolutePath(),
+                  QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+        ASSERT_TRUE(QFile::exists(xlsx));
+        const QJsonObject book = r08::testing::sheets::readWorkbook(xlsx);
+        r08::testing::sheets::expectSheetsMatchPages(book, pages, true);
+        const QJsonArray rows = r08::testing::sheets::sheet(book, "Carcaças").value("rows").toArray();
+        ASSERT_EQ(rows.size(), 3) << "the carcass's two bands";
+        for (int i : {1, 2})
+            EXPECT_EQ(r08::testing::sheets::printed(rows.at(i).toArray().at(6)), QString("0012345678901234"));
+        window.reset();
+    }
 }
 
 } // namespace

@@ -102,37 +102,49 @@ inline QString squeezed(QString s)
     return s;
 }
 
-// The rows of a page region: the primitives of `elements` grouped by page,
-// column and top, in print order. Each row maps an element to its text (and
-// "fill:" + element to a rectangle's fill name).
+// The rows of a page region, in print order: each row starts where a
+// primitive of `anchor` (a box at the top of the row's band) stands, and takes
+// the primitives of `elements` of its page and column from there down to the
+// next row (a code set smaller to fit stands lower in its row). Each row maps
+// an element to its text (and "fill:" + element to a rectangle's fill).
 using PageRow = std::map<QString, QString>;
 
-inline std::vector<PageRow> pageRows(const platform::report::Document& doc, const QStringList& elements,
-                                     const QString& chamberElement = QString(),
+inline std::vector<PageRow> pageRows(const platform::report::Document& doc, const QString& anchor,
+                                     const QStringList& elements, const QString& chamberElement = QString(),
                                      const QString& closingElement = QString())
 {
-    std::map<std::tuple<int, int, qint64>, PageRow> rows;
+    std::vector<PageRow> out;
     for (int pageNo = 0; pageNo < int(doc.pages.size()); ++pageNo) {
         const platform::report::Page& page = doc.pages[size_t(pageNo)];
         const platform::report::Primitive* chamber = chamberElement.isEmpty() ? nullptr : page.find(chamberElement);
         const platform::report::Primitive* closing = closingElement.isEmpty() ? nullptr : page.find(closingElement);
+        // (column, top) of each row of the page.
+        std::map<std::pair<int, qint64>, PageRow> rows;
+        for (const platform::report::Primitive& p : page.items)
+            if (p.element == anchor)
+                rows[{p.column, qRound64(p.rect.top() * 100)}];
         for (const platform::report::Primitive& p : page.items) {
             if (!elements.contains(p.element))
                 continue;
-            PageRow& row = rows[{pageNo, p.column, qRound64(p.rect.top() * 100)}];
+            auto it = rows.upper_bound({p.column, qRound64(p.rect.top() * 100) + 1});
+            if (it == rows.begin() || std::prev(it)->first.first != p.column) {
+                ADD_FAILURE() << p.element.toStdString() << " outside every row on page " << pageNo + 1;
+                continue;
+            }
+            PageRow& row = std::prev(it)->second;
             if (p.kind == platform::report::Primitive::Kind::Rect)
                 row[QStringLiteral("fill:") + p.element] = p.fill.isValid() ? p.fill.name() : QString();
             else if (p.kind == platform::report::Primitive::Kind::Text)
                 row[p.element] = p.text;
+        }
+        for (auto& [key, row] : rows) {
             if (chamber)
                 row[QStringLiteral("chamber")] = chamber->text;
             if (closing)
                 row[QStringLiteral("closing")] = closing->text;
+            out.push_back(std::move(row));
         }
     }
-    std::vector<PageRow> out;
-    for (auto& [key, row] : rows)
-        out.push_back(std::move(row));
     return out;
 }
 
@@ -158,12 +170,20 @@ inline void expectSheetsMatchPages(const QJsonObject& book, const platform::repo
                                     "Motivo Desclassificação", "Conforme Para", "Graxaria"}));
     EXPECT_EQ(carcasses.value(QStringLiteral("freeze")).toString(), QStringLiteral("A2"));
     EXPECT_EQ(carcasses.value(QStringLiteral("filter")).toString(), QStringLiteral("A1:J%1").arg(std::max<qsizetype>(rows.size(), 2)));
-    const auto printedRows = pageRows(doc,
+    const auto printedRows = pageRows(doc, QStringLiteral("ppShapeDadosLote"),
                                       {"ppDBTextLote", "ppDBTextSeq", "ppDBTextBanda", "ppDBTextHabilitacao",
                                        "ppDBTextSisbov", "ppDBTextMotivo", "ppDBText4", "ppShape45"},
                                       QStringLiteral("ppDBText20"), QStringLiteral("ppDBText22"));
     ASSERT_GT(printedRows.size(), 0u);
-    ASSERT_EQ(size_t(rows.size() - 1), printedRows.size());
+    ASSERT_EQ(size_t(rows.size() - 1), printedRows.size()) << [&] {
+        std::string all;
+        for (const PageRow& r : printedRows) {
+            for (const auto& [k, v] : r)
+                all += (k + "=" + v + " ").toStdString();
+            all += "\n";
+        }
+        return all;
+    }();
     for (size_t i = 0; i < printedRows.size(); ++i) {
         const PageRow& p = printedRows[i];
         const QJsonArray x = rows.at(qsizetype(i) + 1).toArray();
@@ -193,9 +213,9 @@ inline void expectSheetsMatchPages(const QJsonObject& book, const platform::repo
     // Summary and its totals.
     const QJsonObject summary = sheet(book, QStringLiteral("Resumo"));
     const QJsonArray srows = summary.value(QStringLiteral("rows")).toArray();
-    const auto printedSummary = pageRows(doc, {"ppDBText32", "ppDBText2", "ppDbmStatus", "ppDbmAnomalias",
+    const auto printedSummary = pageRows(doc, QStringLiteral("ppLineResumo1"), {"ppDBText32", "ppDBText2", "ppDbmStatus", "ppDbmAnomalias",
                                                "ppDBText33", "ppDBText34", "ppDBText35"});
-    const auto printedTotals = pageRows(doc, {"ppDBCalc4", "ppDBCalc5", "ppDBCalc6"});
+    const auto printedTotals = pageRows(doc, QStringLiteral("ppShape39"), {"ppDBCalc4", "ppDBCalc5", "ppDBCalc6"});
     ASSERT_EQ(printedTotals.size(), 1u);
     ASSERT_EQ(size_t(srows.size()), printedSummary.size() + 2) << "header, rows, totals";
     for (size_t i = 0; i < printedSummary.size(); ++i) {
