@@ -307,8 +307,8 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     QAction* closeAction = PopupMenu1->addAction(QStringLiteral("Sair"));
     closeAction->setShortcut(QKeySequence(Qt::Key_Escape));
     // Added to the window as well, so the shortcuts work without opening the menu.
-    addActions({printAction, MenuSalvarPdf, MenuSalvarArquivo, MenuPlanilha, MenuEmail, pageAction, zoomAction, MenuLocalizar, MenuProxima,
-                MenuAnterior, closeAction});
+    addActions({printAction, MenuSalvarPdf, MenuSalvarArquivo, MenuPlanilha, MenuEmail, pageAction, zoomAction,
+                MenuLocalizar, MenuProxima, MenuAnterior, closeAction});
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });

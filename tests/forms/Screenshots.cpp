@@ -130,6 +130,12 @@ void archivePreview(const QDir& dir, const QString& archive)
         QTest::keyClick(preview.EditLocalizar, Qt::Key_Return);
         QTest::qWait(300);
         preview.grab().save(dir.filePath(name + QStringLiteral("-whole-word.png")));
+        // Hits on the red rendering-plant cells: outlined, not only tinted.
+        preview.EditLocalizar->clear();
+        QTest::keyClicks(preview.EditLocalizar, QStringLiteral("GRAX"));
+        QTest::keyClick(preview.EditLocalizar, Qt::Key_Return);
+        QTest::qWait(300);
+        preview.grab().save(dir.filePath(name + QStringLiteral("-hit-on-red.png")));
         preview.PageControlNavegacao->setCurrentWidget(preview.ListMiniaturas);
         QTest::qWait(800);
         preview.grab().save(dir.filePath(name + QStringLiteral("-thumbnails.png")));
