@@ -58,14 +58,6 @@ QVariant moment(const QVariant& v)
     return t.isValid() ? QVariant(t) : text(v);
 }
 
-QVariant day(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
-    return d.isValid() ? QVariant(d) : text(v);
-}
-
 const QString kCarcasses = QStringLiteral("Carcaças");
 
 } // namespace
@@ -82,6 +74,9 @@ void MapeamentoSheets::productionStarted()
         return column < 0 || chambers.isEmpty() ? QVariant() : chambers.value(0, column);
     };
     const MapeamentoRequest& r = m_run.lastRequest();
+    // To the second, as the footer prints it.
+    QDateTime emitted = QDateTime::currentDateTime();
+    emitted = emitted.addMSecs(-emitted.time().msec());
     m_request = {
         {QStringLiteral("Linha Produção"), text(first("DESCRICAO_LINHA"))},
         {QStringLiteral("Data do Abate"), r.slaughterDate.isValid() ? QVariant(r.slaughterDate) : QVariant()},
@@ -91,7 +86,7 @@ void MapeamentoSheets::productionStarted()
         {QStringLiteral("Câmara"), text(first("DESCRICAOFILTROCAMARA"))},
         {QStringLiteral("Exibir Conforme Para"), r.showConformePara ? QStringLiteral("Sim") : QStringLiteral("Não")},
         {QStringLiteral("Usuário"), text(first("USUARIO"))},
-        {QStringLiteral("Emissão"), QDateTime::currentDateTime()},
+        {QStringLiteral("Emissão"), emitted},
     };
 }
 
