@@ -54,8 +54,8 @@ int exportReport(const QStringList& arguments)
     const QCommandLineOption xlsx(QStringLiteral("xlsx"), {}, QStringLiteral("file"));
     const QCommandLineOption csv(QStringLiteral("csv"), {}, QStringLiteral("file"));
     const QCommandLineOption help(QStringLiteral("help"));
-    parser.addOptions(
-        {settings, version, line, date, destination, lot, chamber, hideConforming, signatures, pdf, archive, xlsx, csv, help});
+    parser.addOptions({settings, version, line, date, destination, lot, chamber, hideConforming, signatures, pdf,
+                       archive, xlsx, csv, help});
 
     const auto usageError = [](const QString& problem) {
         if (!problem.isEmpty())
