@@ -1,6 +1,7 @@
 #include "forms/U_Preview7.h"
 
 #include "forms/BusyCursor.h"
+#include "forms/MailComposer.h"
 #include "forms/MessageBox.h"
 #include "forms/NumEdit.h"
 #include "platform/Error.h"
@@ -9,11 +10,13 @@
 #include "platform/report/Page.h"
 #include "platform/report/PageViewer.h"
 #include "platform/report/PdfWriter.h"
+#include "platform/report/PrintJob.h"
 #include "platform/report/Renderer.h"
 #include "platform/report/TextSearch.h"
 #include "platform/report/ThumbnailView.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStyle>
@@ -92,6 +96,20 @@ QIcon saveIcon(const QStyle* style)
     return icon.isNull() ? style->standardIcon(QStyle::SP_DialogSaveButton) : icon;
 }
 
+QIcon themeIcon(const char* name, const QStyle* style, QStyle::StandardPixmap fallback)
+{
+    QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+    return icon.isNull() ? style->standardIcon(fallback) : icon;
+}
+
+// The preview's own choices, in the user's settings of the module.
+QSettings previewSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("R08"), QStringLiteral("r08"));
+}
+
+const QString kWholeWordsKey = QStringLiteral("Visualizacao/PalavraInteira");
+
 QIcon printIcon(const QStyle* style)
 {
     QIcon icon = QIcon::fromTheme(QStringLiteral("document-print"));
@@ -126,6 +144,12 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
                               QStringLiteral("Imprimir o relatório"));
     B_Salva = captionButton(toolBar, "B_Salva", QStringLiteral("Sal&va"), saveIcon(style()),
                             QStringLiteral("Salvar o relatório em PDF ou em arquivo do relatório"));
+    B_Planilha = captionButton(toolBar, "B_Planilha", QStringLiteral("&Planilha"),
+                               themeIcon("x-office-spreadsheet", style(), QStyle::SP_FileDialogListView),
+                               QStringLiteral("Salvar as carcaças, o resumo e os filtros em planilha (.xlsx)"));
+    B_Email = captionButton(toolBar, "B_Email", QStringLiteral("&E-mail"),
+                            themeIcon("mail-send", style(), QStyle::SP_DialogYesButton),
+                            QStringLiteral("Enviar o relatório em PDF por e-mail"));
     auto* divider = new QFrame(toolBar);
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Sunken);
@@ -185,16 +209,26 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
                                      QStringLiteral("Ocorrência anterior (Shift+F3)"));
     B_LocalizaProxima = speedButton(GroupBoxLocalizar, "B_LocalizaProxima", QStyle::SP_ArrowDown,
                                     QStringLiteral("Próxima ocorrência (F3)"));
+    ChkPalavraInteira = new QCheckBox(QStringLiteral("Palavra inteira"), GroupBoxLocalizar);
+    ChkPalavraInteira->setObjectName(QStringLiteral("ChkPalavraInteira"));
+    ChkPalavraInteira->setFocusPolicy(Qt::NoFocus);
+    ChkPalavraInteira->setToolTip(QStringLiteral("Só o texto inteiro, não dentro de outro número ou palavra "
+                                                 "(ligado ao digitar só números)"));
+    ChkPalavraInteira->setChecked(previewSettings().value(kWholeWordsKey, false).toBool());
+    m_search->setWholeWords(ChkPalavraInteira->isChecked());
     L_Localizar = new QLabel(GroupBoxLocalizar);
     L_Localizar->setObjectName(QStringLiteral("L_Localizar"));
     L_Localizar->setFixedWidth(120);
     for (QWidget* w : {static_cast<QWidget*>(EditLocalizar), static_cast<QWidget*>(B_LocalizaAnterior),
-                       static_cast<QWidget*>(B_LocalizaProxima), static_cast<QWidget*>(L_Localizar)})
+                       static_cast<QWidget*>(B_LocalizaProxima), static_cast<QWidget*>(ChkPalavraInteira),
+                       static_cast<QWidget*>(L_Localizar)})
         findRow->addWidget(w);
 
     bar->addWidget(B_Sair);
     bar->addWidget(B_Imprime);
     bar->addWidget(B_Salva);
+    bar->addWidget(B_Planilha);
+    bar->addWidget(B_Email);
     bar->addWidget(divider);
     bar->addWidget(GroupBoxPaginacao);
     bar->addWidget(GroupBoxZoom);
@@ -256,6 +290,8 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     MenuSalvarPdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     MenuSalvarArquivo = PopupMenu1->addAction(QStringLiteral("Salvar arquivo do relatório ..."));
     MenuSalvarArquivo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    MenuPlanilha = PopupMenu1->addAction(QStringLiteral("Planilha ..."));
+    MenuEmail = PopupMenu1->addAction(QStringLiteral("E-mail"));
     PopupMenu1->addSeparator();
     QAction* pageAction = PopupMenu1->addAction(QStringLiteral("Ir para página ..."));
     pageAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -271,8 +307,8 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     QAction* closeAction = PopupMenu1->addAction(QStringLiteral("Sair"));
     closeAction->setShortcut(QKeySequence(Qt::Key_Escape));
     // Added to the window as well, so the shortcuts work without opening the menu.
-    addActions({printAction, MenuSalvarPdf, MenuSalvarArquivo, pageAction, zoomAction, MenuLocalizar, MenuProxima,
-                MenuAnterior, closeAction});
+    addActions({printAction, MenuSalvarPdf, MenuSalvarArquivo, MenuPlanilha, MenuEmail, pageAction, zoomAction,
+                MenuLocalizar, MenuProxima, MenuAnterior, closeAction});
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
@@ -280,6 +316,8 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     connect(printAction, &QAction::triggered, this, &TCF_Preview7::printReport);
     connect(MenuSalvarPdf, &QAction::triggered, this, [this] { saveWithDialog(false); });
     connect(MenuSalvarArquivo, &QAction::triggered, this, [this] { saveWithDialog(true); });
+    connect(MenuPlanilha, &QAction::triggered, this, &TCF_Preview7::saveSpreadsheetWithDialog);
+    connect(MenuEmail, &QAction::triggered, this, [this] { SendByEmail(); });
     connect(pageAction, &QAction::triggered, NumEdit1, [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
     connect(zoomAction, &QAction::triggered, ComboBoxZoom,
             [this] { ComboBoxZoom->setFocus(Qt::ShortcutFocusReason); });
@@ -294,6 +332,9 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     connect(B_Sair, &QToolButton::clicked, this, &QWidget::close);
     connect(B_Imprime, &QToolButton::clicked, this, &TCF_Preview7::printReport);
     connect(B_Salva, &QToolButton::clicked, this, [this] { saveWithDialog(false); });
+    connect(B_Planilha, &QToolButton::clicked, this, &TCF_Preview7::saveSpreadsheetWithDialog);
+    connect(B_Email, &QToolButton::clicked, this, [this] { SendByEmail(); });
+    connect(ChkPalavraInteira, &QCheckBox::clicked, this, &TCF_Preview7::wholeWordsClicked);
     connect(SpeedButton3, &QToolButton::clicked, ppViewer1, [this] { ppViewer1->firstPage(); });
     connect(SpeedButton4, &QToolButton::clicked, ppViewer1, [this] { ppViewer1->priorPage(); });
     connect(SpeedButton5, &QToolButton::clicked, ppViewer1, [this] { ppViewer1->nextPage(); });
@@ -438,17 +479,108 @@ void TCF_Preview7::updateSaving()
     B_Salva->setEnabled(ready);
     MenuSalvarPdf->setEnabled(ready);
     MenuSalvarArquivo->setEnabled(ready);
+    B_Email->setEnabled(ready);
+    MenuEmail->setEnabled(ready);
+    B_Planilha->setEnabled(ready && m_spreadsheetWriter);
+    MenuPlanilha->setEnabled(ready && m_spreadsheetWriter);
+}
+
+void TCF_Preview7::setSpreadsheetWriter(std::function<void(const QString&)> writer)
+{
+    m_spreadsheetWriter = std::move(writer);
+    updateSaving();
+}
+
+QString TCF_Preview7::defaultSpreadsheetName() const
+{
+    const platform::report::Document* doc = ppViewer1->document();
+    return platform::report::defaultFileName(doc ? doc->name : QString(), QStringLiteral("xlsx"));
+}
+
+void TCF_Preview7::SaveSpreadsheetTo(const QString& fileName)
+{
+    if (!m_spreadsheetWriter || !ppViewer1->isProduced() || ppViewer1->isProducing())
+        throw Error(QStringLiteral("O relatório ainda não foi gerado por inteiro."));
+    const BusyCursor busy;
+    m_spreadsheetWriter(fileName);
+    L_Status->setText(QStringLiteral("Planilha salva em %1").arg(QDir::toNativeSeparators(fileName)));
+}
+
+void TCF_Preview7::saveSpreadsheetWithDialog()
+{
+    if (!m_spreadsheetWriter || !ppViewer1->isProduced() || ppViewer1->isProducing())
+        return;
+    QFileDialog dialog(this, QStringLiteral("Salvar a planilha"));
+    dialog.setObjectName(QStringLiteral("SpreadsheetDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("Planilha (*.xlsx)")});
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    const QString start = defaultSpreadsheetName();
+    dialog.setDirectory(QFileInfo(start).absolutePath());
+    dialog.selectFile(QFileInfo(start).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    runHandler([&] { SaveSpreadsheetTo(fileName); });
+}
+
+QString TCF_Preview7::SendByEmail()
+{
+    const platform::report::Document* doc = ppViewer1->document();
+    if (!doc || !ppViewer1->isProduced() || ppViewer1->isProducing() || ppViewer1->pageCount() == 0)
+        return {};
+    QString file;
+    const bool written = runHandler([&] {
+        const QString folder = privateMailFolder();
+        if (folder.isEmpty())
+            throw Error(QStringLiteral("Não foi possível criar uma pasta temporária para o anexo."));
+        const QString name = QFileInfo(platform::report::defaultFileName(doc->name, QStringLiteral("pdf"))).fileName();
+        // A name of its own for every message: an earlier one may still be open.
+        QString target = QDir(folder).filePath(name);
+        for (int n = 2; QFileInfo::exists(target); ++n)
+            target = QDir(folder).filePath(QStringLiteral("%1 (%2).pdf").arg(QFileInfo(name).completeBaseName()).arg(n));
+        const BusyCursor busy;
+        platform::report::writePdf(*doc, target);
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file = target;
+    });
+    if (!written)
+        return {};
+    const QString subject = windowTitle() == QStringLiteral("Visualização") || windowTitle().isEmpty()
+        ? QStringLiteral("Mapeamento de Câmaras de Resfriamento")
+        : windowTitle();
+    MailResult result;
+    {
+        const BusyCursor busy;
+        result = composeMail(file, subject);
+    }
+    switch (result.outcome) {
+    case MailHandOff::Handed:
+        L_Status->setText(QStringLiteral("Relatório anexado a uma nova mensagem de e-mail"));
+        return file;
+    case MailHandOff::NoComposer:
+        if (showMessage(MessageKind::Confirmation,
+                        QStringLiteral("Nenhum programa de e-mail foi encontrado neste computador para enviar o "
+                                       "relatório.\nDeseja salvar o relatório em PDF para enviá-lo depois?"),
+                        QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes)
+            saveWithDialog(false);
+        break;
+    case MailHandOff::Failed:
+        showMessage(MessageKind::Error, QStringLiteral("O programa de e-mail não abriu a mensagem.%1")
+                                            .arg(result.message.isEmpty() ? QString() : u'\n' + result.message));
+        break;
+    }
+    QFile::remove(file);
+    return {};
 }
 
 QString TCF_Preview7::defaultSaveName(bool archive) const
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    QDir().mkpath(folder);
     const platform::report::Document* doc = ppViewer1->document();
-    const QString name = doc && !doc->name.isEmpty() ? doc->name : QStringLiteral("Report");
-    return QDir(folder).filePath(name + u'.' + (archive ? platform::report::archiveSuffix() : QStringLiteral("pdf")));
+    return platform::report::defaultFileName(doc ? doc->name : QString(),
+                                             archive ? platform::report::archiveSuffix() : QStringLiteral("pdf"));
 }
 
 void TCF_Preview7::SaveTo(const QString& fileName)
@@ -523,8 +655,24 @@ void TCF_Preview7::documentReset()
     updateSaving();
 }
 
+void TCF_Preview7::wholeWordsClicked(bool checked)
+{
+    // The user's own choice is kept; the one digits make is not.
+    previewSettings().setValue(kWholeWordsKey, checked);
+    m_search->setWholeWords(checked);
+    searchTyped();
+}
+
 void TCF_Preview7::searchTyped()
 {
+    // Digits alone are a lot, a sequence or a SISBOV: whole numbers by
+    // default. Leaving digits gives back the user's own choice.
+    const bool digits = platform::report::TextSearch::suggestsWholeWords(EditLocalizar->text());
+    if (digits != m_digitsOnly) {
+        m_digitsOnly = digits;
+        ChkPalavraInteira->setChecked(digits || previewSettings().value(kWholeWordsKey, false).toBool());
+    }
+    m_search->setWholeWords(ChkPalavraInteira->isChecked());
     m_search->setQuery(EditLocalizar->text());
     m_searchFromPage = std::max(0, ppViewer1->absolutePageNo() - 1);
     m_searchPending = false;

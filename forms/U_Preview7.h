@@ -4,9 +4,11 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -51,6 +53,8 @@ public:
     QToolButton* B_Sair = nullptr;
     QToolButton* B_Imprime = nullptr;
     QToolButton* B_Salva = nullptr;
+    QToolButton* B_Planilha = nullptr;
+    QToolButton* B_Email = nullptr;
     QGroupBox* GroupBoxPaginacao = nullptr;
     QToolButton* SpeedButton3 = nullptr;
     QToolButton* SpeedButton4 = nullptr;
@@ -61,6 +65,7 @@ public:
     QComboBox* ComboBoxZoom = nullptr;
     QGroupBox* GroupBoxLocalizar = nullptr;
     QLineEdit* EditLocalizar = nullptr;
+    QCheckBox* ChkPalavraInteira = nullptr;
     QToolButton* B_LocalizaAnterior = nullptr;
     QToolButton* B_LocalizaProxima = nullptr;
     QLabel* L_Localizar = nullptr;
@@ -73,6 +78,8 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QAction* MenuSalvarPdf = nullptr;
     QAction* MenuSalvarArquivo = nullptr;
+    QAction* MenuPlanilha = nullptr;
+    QAction* MenuEmail = nullptr;
     QAction* MenuLocalizar = nullptr;
     QAction* MenuProxima = nullptr;
     QAction* MenuAnterior = nullptr;
@@ -86,6 +93,19 @@ public:
     // Where the save dialog starts: the document's name, as a PDF or an
     // archive, in the user's documents folder (made when missing).
     QString defaultSaveName(bool archive) const;
+
+    // Who writes the report as a spreadsheet (the report's own rows, not its
+    // pages); without one, as for an archive, "Planilha" stays disabled.
+    // Called with the file name the user chose; throws r08::Error.
+    void setSpreadsheetWriter(std::function<void(const QString&)> writer);
+    // Writes the spreadsheet (Throws r08::Error); the file dialog's start.
+    void SaveSpreadsheetTo(const QString& fileName);
+    QString defaultSpreadsheetName() const;
+
+    // Writes the pages as a PDF to a private temporary file and hands it to the
+    // desktop's mail program; without one, says so and offers to save the
+    // file. Returns the file handed over, empty when none was.
+    QString SendByEmail();
 
     void done(int result) override;
 
@@ -108,12 +128,17 @@ private:
     void findNext(bool backward);
     void showCurrentHit();
     void showSearchCount();
+    void wholeWordsClicked(bool checked);
+    void saveSpreadsheetWithDialog();
 
     std::unique_ptr<platform::report::TextSearch> m_search;
     bool m_centred = false;
     // A search is waiting for its first hit (pages still coming).
     bool m_searchPending = false;
     int m_searchFromPage = 0;
+    // The text typed is digits only: whole words were turned on for it.
+    bool m_digitsOnly = false;
+    std::function<void(const QString&)> m_spreadsheetWriter;
 };
 
 // Shows a saved report archive in a preview window, modally. Fails with

@@ -214,6 +214,13 @@ void MapeamentoWindow::showEvent(QShowEvent* event)
     }
 }
 
+void MapeamentoWindow::hideEvent(QHideEvent* event)
+{
+    forms::TCF_Print_Form7::hideEvent(event);
+    if (!event->spontaneous())
+        rememberChoices();
+}
+
 void MapeamentoWindow::FormShow(QObject*)
 {
     const forms::BusyCursor busy;
@@ -253,13 +260,23 @@ QSettings userSettings()
 
 void MapeamentoWindow::rememberChoices() const
 {
+    // Before the window was filled there is nothing chosen to keep.
+    if (!m_shown || !m_run->lines().isOpen())
+        return;
     QSettings settings = userSettings();
     settings.beginGroup(choicesGroup());
-    settings.setValue(QStringLiteral("Linha"), lineKey());
+    // A line of another company (one chosen across companies) is not kept:
+    // it is not the line to open on after SetEmpresa.
+    const int row = DBLookupComboBoxLinha->currentIndex();
+    if (m_run->isCurrentCompanyLine(row))
+        settings.setValue(QStringLiteral("Linha"), lineKey());
+    else
+        settings.remove(QStringLiteral("Linha"));
     settings.setValue(QStringLiteral("DataAbate"), cxDateEditDataAbate->date().toString(Qt::ISODate));
-    settings.setValue(QStringLiteral("Destinos"), edtDestinos->toPlainText());
-    settings.setValue(QStringLiteral("Lotes"), edtLote->toPlainText());
-    settings.setValue(QStringLiteral("Camaras"), edtCamara->toPlainText());
+    // The filters are never kept: a list restored without the user noticing
+    // would print an official mapping of part of the day.
+    for (const char* key : {"Destinos", "Lotes", "Camaras"})
+        settings.remove(QString::fromLatin1(key));
     settings.setValue(QStringLiteral("ExibirConformePara"), chkExibirConformePara->isChecked());
     settings.setValue(QStringLiteral("ExibirAssinaturas"), chkExibirAssinatura->isChecked());
 }
@@ -271,19 +288,18 @@ void MapeamentoWindow::restoreChoices()
     if (settings.childKeys().isEmpty())
         return;
     const QVariant line = settings.value(QStringLiteral("Linha"));
-    if (const int row = line.isValid() ? m_run->lineRow(line.toDouble()) : -1; row > 0) {
+    // Only a line of the current company: after SetEmpresa the window opens on
+    // the new company's first line, not on a line of the one before.
+    if (const int row = line.isValid() ? m_run->lineRow(line.toDouble()) : -1;
+        row > 0 && m_run->isCurrentCompanyLine(row)) {
         const QSignalBlocker block(DBLookupComboBoxLinha);
         DBLookupComboBoxLinha->setCurrentIndex(row);
         m_run->startOnLine(row);
     }
     const QDate date = QDate::fromString(settings.value(QStringLiteral("DataAbate")).toString(), Qt::ISODate);
     const bool recent = date.isValid() && date.daysTo(today()) <= 7;
-    if (recent) {
+    if (recent)
         cxDateEditDataAbate->setDate(date);
-        edtLote->setPlainText(settings.value(QStringLiteral("Lotes")).toString());
-    }
-    edtDestinos->setPlainText(settings.value(QStringLiteral("Destinos")).toString());
-    edtCamara->setPlainText(settings.value(QStringLiteral("Camaras")).toString());
     chkExibirConformePara->setChecked(settings.value(QStringLiteral("ExibirConformePara"), true).toBool());
     chkExibirAssinatura->setChecked(settings.value(QStringLiteral("ExibirAssinaturas"), false).toBool());
     edtDestinosExit(edtDestinos);
@@ -449,6 +465,8 @@ void MapeamentoWindow::B_VisualizaClick(QObject* sender)
     } else {
         // The preview window lives for this one preview, also when it fails.
         std::unique_ptr<forms::TCF_Preview7> preview(new forms::TCF_Preview7(this));
+        // The rows of the production shown, as the pages print them.
+        preview->setSpreadsheetWriter([this](const QString& fileName) { m_run->sheets().writeXlsx(fileName); });
         preview->Execute(ppRel(), scope);
     }
 }

@@ -92,11 +92,11 @@ public:
     // The lines of a memo that count: those not blank after trimming.
     static QStringList countedLines(const QPlainTextEdit* memo);
 
-    // The user's last choices (line, date, lists, options), kept per database
-    // user and version in the user's settings: written at every run, read when
-    // the window shows. A date older than a week is not taken (today stands),
-    // and the lots, which belong to their date, go with it; a line the user may
-    // no longer report on is not taken either.
+    // The user's last choices (line, date, options), kept per database user
+    // and version in the user's settings: written at every run and when the
+    // window closes, read when it shows. A date older than a week is not taken
+    // (today stands); a line is taken only among the current company's lines.
+    // The destination, lot and chamber lists always open empty.
     void rememberChoices() const;
     void restoreChoices();
 
@@ -116,6 +116,8 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Closed without a run: the choices made are kept all the same.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void pick(QPlainTextEdit* memo, int key, const QString& sql, const QString& emptyListHint);

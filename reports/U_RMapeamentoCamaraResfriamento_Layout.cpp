@@ -416,6 +416,7 @@ void MapeamentoLayout::setVisible(const QString& elementName, bool visible)
 
 void MapeamentoLayout::ppRelBeforePrint()
 {
+    m_run.sheets().productionStarted();
     auto* logo = m_report->findAs<Image>(QStringLiteral("ppImage2"));
     if (logo->visible && m_imageTag == 0) {
         logo->image = m_run.companyLogo();
@@ -470,6 +471,7 @@ void MapeamentoLayout::ppDetailBand6BeforePrint()
     const bool renderingPlant = !graxaria.isNull() && graxaria.toDouble() == 1.0;
     m_rowStatusBox->fill = renderingPlant ? QColor(Qt::red) : QColor(Qt::white);
     m_rowStatusText->color = renderingPlant ? QColor(Qt::white) : QColor(Qt::black);
+    m_run.sheets().carcassRowPrinted();
 }
 
 void MapeamentoLayout::ppSummaryBand5BeforePrint()
@@ -480,6 +482,7 @@ void MapeamentoLayout::ppSummaryBand5BeforePrint()
     Band* band = m_report->findBand(QStringLiteral("ppSummaryBand5"));
     const bool signatures = m_report->find(QStringLiteral("ppRegionAssinatura"))->visible;
     band->height = signatures ? mm(68.527) : m_report->find(QStringLiteral("ppSubReport2"))->box.bottom();
+    m_run.sheets().summaryPrinted();
     m_run.dataSets().FillLegendKeys();
     m_run.dataSets().openLegends();
 }

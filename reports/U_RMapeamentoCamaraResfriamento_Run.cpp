@@ -246,6 +246,22 @@ RunFilter MapeamentoRun::filter() const
 bool MapeamentoRun::exportReport(const MapeamentoRequest& request, const QString& pdfFileName,
                                  const QString& archiveFileName)
 {
+    return exportReport(request, MapeamentoFiles{pdfFileName, archiveFileName, {}, {}});
+}
+
+bool MapeamentoRun::isCurrentCompanyLine(int row) const
+{
+    const auto& lines = m_dataSets->cds_LinhaProducao;
+    if (!lines.isOpen() || row < 0 || row >= lines.recordCount())
+        return false;
+    const int order = lines.fieldIndex(QStringLiteral("CAMPO_ORDEM"));
+    return order >= 0 && lines.value(row, order).toInt() == 1;
+}
+
+bool MapeamentoRun::exportReport(const MapeamentoRequest& request, const MapeamentoFiles& files)
+{
+    const QString& pdfFileName = files.pdf;
+    const QString& archiveFileName = files.archive;
     // Nothing is shown before the files are put in place: the whole run may
     // run once more.
     return runRetried([&] {
@@ -269,6 +285,10 @@ bool MapeamentoRun::exportReport(const MapeamentoRequest& request, const QString
         // be put in place, both from the one production.
         for (platform::report::PageSink* sink : sinks)
             sink->commit(pages);
+        if (!files.xlsx.isEmpty())
+            m_sheets.writeXlsx(files.xlsx);
+        if (!files.csv.isEmpty())
+            m_sheets.writeCsv(files.csv);
         return true;
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/U_RMapeamentoCamaraResfriamento_DataSets.h"
+#include "reports/U_RMapeamentoCamaraResfriamento_Sheets.h"
 
 #include <QDate>
 #include <QImage>
@@ -35,6 +36,14 @@ struct MapeamentoRequest {
     QStringList chambers;
     bool showConformePara = true;
     bool showSignatures = false;
+};
+
+// The files of an exported run; an empty name is a file not asked for.
+struct MapeamentoFiles {
+    QString pdf;
+    QString archive;
+    QString xlsx;  // the spreadsheet: carcasses, summary, request
+    QString csv;   // the carcass sheet alone
 };
 
 // One report R08 of one version, apart from any window: the data sets, the
@@ -138,6 +147,17 @@ public:
     // found.
     bool exportReport(const MapeamentoRequest& request, const QString& pdfFileName,
                       const QString& archiveFileName = QString());
+    // The same, to every file named: the spreadsheets come from the rows of
+    // the one production that the PDF and the archive take their pages from.
+    bool exportReport(const MapeamentoRequest& request, const MapeamentoFiles& files);
+
+    // What the last production printed, for the spreadsheets.
+    const MapeamentoSheets& sheets() const { return m_sheets; }
+    MapeamentoSheets& sheets() { return m_sheets; }
+    // The request of the run prepared last.
+    const MapeamentoRequest& lastRequest() const { return m_request; }
+    // The line row (0-based) is one of the current company's lines (they come first).
+    bool isCurrentCompanyLine(int row) const;
 
     // The lines of a memo that count: those not blank after trimming.
     static QStringList countedLines(const QStringList& memoLines);
@@ -178,6 +198,7 @@ private:
     std::unique_ptr<MapeamentoDataSets> m_dataSets;
     std::unique_ptr<MapeamentoLayout> m_layout;
     MapeamentoRequest m_request;
+    MapeamentoSheets m_sheets{*this};
     // The run's snapshot is held.
     bool m_inRun = false;
     std::optional<QImage> m_logo;

@@ -24,10 +24,12 @@ QString usageText()
     return QStringLiteral(
         "Uso: r08 export --settings ARQUIVO --version 6|8 --line ID --date AAAA-MM-DD\n"
         "                [--destination CODIGO]... [--lot N]... [--chamber N]...\n"
-        "                [--hide-conforming-for] [--signatures] [--pdf SAIDA.pdf] [--archive SAIDA.r08]\n\n"
+        "                [--hide-conforming-for] [--signatures] [--pdf SAIDA.pdf] [--archive SAIDA.r08]\n"
+        "                [--xlsx SAIDA.xlsx] [--csv SAIDA.csv]\n\n"
         "Gera o relatório R08 em PDF com os mesmos passos da janela de solicitação;\n"
         "com --archive, também (ou só) o arquivo do relatório, que a visualização\n"
-        "abre de novo sem banco de dados. Pelo menos um dos dois é pedido.\n"
+        "abre de novo sem banco de dados; com --xlsx, a planilha (carcaças, resumo e\n"
+        "filtros) e com --csv, as carcaças em CSV, da mesma geração. Pelo menos um é pedido.\n"
         "Cada valor repetido é uma linha da lista correspondente. A senha da função\n"
         "do banco vem da configuração da instalação (R08_ROLE_PASSWORD ou r08.ini).\n"
         "Saída: 0 PDF gravado; 3 nenhum mapeamento encontrado; 1 erro; 2 uso incorreto.\n");
@@ -49,9 +51,11 @@ int exportReport(const QStringList& arguments)
     const QCommandLineOption signatures(QStringLiteral("signatures"));
     const QCommandLineOption pdf(QStringLiteral("pdf"), {}, QStringLiteral("file"));
     const QCommandLineOption archive(QStringLiteral("archive"), {}, QStringLiteral("file"));
+    const QCommandLineOption xlsx(QStringLiteral("xlsx"), {}, QStringLiteral("file"));
+    const QCommandLineOption csv(QStringLiteral("csv"), {}, QStringLiteral("file"));
     const QCommandLineOption help(QStringLiteral("help"));
-    parser.addOptions(
-        {settings, version, line, date, destination, lot, chamber, hideConforming, signatures, pdf, archive, help});
+    parser.addOptions({settings, version, line, date, destination, lot, chamber, hideConforming, signatures, pdf,
+                       archive, xlsx, csv, help});
 
     const auto usageError = [](const QString& problem) {
         if (!problem.isEmpty())
@@ -72,7 +76,7 @@ int exportReport(const QStringList& arguments)
         if (!parser.isSet(*required))
             return usageError(QStringLiteral("falta --%1").arg(required->names().first()));
     // One value each: a second one would silently win over the first.
-    for (const auto* single : {&settings, &version, &line, &date, &pdf, &archive})
+    for (const auto* single : {&settings, &version, &line, &date, &pdf, &archive, &xlsx, &csv})
         if (parser.values(*single).size() > 1)
             return usageError(QStringLiteral("--%1 informado mais de uma vez").arg(single->names().first()));
     // An empty value is no filter to leave out: the report would cover everything.
@@ -80,8 +84,8 @@ int exportReport(const QStringList& arguments)
         for (const QString& value : parser.values(*list))
             if (value.trimmed().isEmpty())
                 return usageError(QStringLiteral("--%1 vazio").arg(list->names().first()));
-    if (!parser.isSet(pdf) && !parser.isSet(archive))
-        return usageError(QStringLiteral("falta --pdf ou --archive"));
+    if (!parser.isSet(pdf) && !parser.isSet(archive) && !parser.isSet(xlsx) && !parser.isSet(csv))
+        return usageError(QStringLiteral("falta --pdf, --archive, --xlsx ou --csv"));
     const int reportVersion = parser.value(version).toInt();
     if (reportVersion != 6 && reportVersion != 8)
         return usageError(QStringLiteral("--version deve ser 6 ou 8"));
@@ -99,13 +103,19 @@ int exportReport(const QStringList& arguments)
     const QString output = parser.isSet(pdf) ? QFileInfo(parser.value(pdf)).absoluteFilePath() : QString();
     const QString archiveOutput =
         parser.isSet(archive) ? QFileInfo(parser.value(archive)).absoluteFilePath() : QString();
+    const auto target = [&](const QCommandLineOption& o) {
+        return parser.isSet(o) ? QFileInfo(parser.value(o)).absoluteFilePath() : QString();
+    };
+    const reports::MapeamentoFiles files{output, archiveOutput, target(xlsx), target(csv)};
     const QStringList inputs = QStringList{parser.value(settings)}
         + databaseFiles(parseConnectionSettings(settingsText).serverName);
-    for (const QString& target : {output, archiveOutput})
-        if (!target.isEmpty())
-            checkOutputFile(target, inputs);
-    if (!output.isEmpty() && output == archiveOutput)
-        return usageError(QStringLiteral("--pdf e --archive nomeiam o mesmo arquivo"));
+    const QStringList targets{files.pdf, files.archive, files.xlsx, files.csv};
+    for (const QString& name : targets)
+        if (!name.isEmpty())
+            checkOutputFile(name, inputs);
+    for (int i = 0; i < targets.size(); ++i)
+        if (!targets[i].isEmpty() && targets.indexOf(targets[i], i + 1) > i)
+            return usageError(QStringLiteral("dois arquivos de saída com o mesmo nome"));
 
     // Nobody is there to click: whatever the module would show in a box goes
     // to standard error.
@@ -127,12 +137,12 @@ int exportReport(const QStringList& arguments)
     request.showConformePara = !parser.isSet(hideConforming);
     request.showSignatures = parser.isSet(signatures);
 
-    if (!run->exportReport(request, output, archiveOutput)) {
+    if (!run->exportReport(request, files)) {
         err() << reports::MapeamentoRun::kNothingFound << '\n';
         err().flush();
         return kExitNoData;
     }
-    for (const QString& written : {output, archiveOutput})
+    for (const QString& written : targets)
         if (!written.isEmpty())
             out() << written << '\n';
     return kExitOk;

@@ -46,6 +46,7 @@ void PageViewer::setDocument(std::shared_ptr<Document> document)
     if (pageCount() > 0) {
         emit pagesAdded(pageCount());
         emit pageChanged(absolutePageNo());
+        setStatus(this, d->status, tr("Página %1 de %2").arg(absolutePageNo()).arg(pageCount()));
     }
 }
 

@@ -92,12 +92,15 @@ void PageViewer::paintEvent(QPaintEvent*)
             const QRectF r(place.left() + h.rect.left() * s, place.top() + h.rect.top() * s, h.rect.width() * s,
                            h.rect.height() * s);
             const QColor colour = h.current ? QColor(255, 140, 0) : QColor(255, 230, 0);
-            painter.fillRect(r.adjusted(-1, -1, 1, 1), QColor(colour.red(), colour.green(), colour.blue(), 110));
-            if (h.current)
-                painter.setPen(QPen(colour.darker(130), 1.5));
-            else
-                painter.setPen(Qt::NoPen);
-            painter.drawRect(r.adjusted(-1, -1, 1, 1));
+            const QRectF box = r.adjusted(-1, -1, 1, 1);
+            painter.fillRect(box, QColor(colour.red(), colour.green(), colour.blue(), 110));
+            // A tint alone is lost on a coloured cell (white on red): a dark
+            // ring inside a light one shows on any colour.
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Qt::white, 1));
+            painter.drawRect(box.adjusted(-1, -1, 1, 1));
+            painter.setPen(QPen(h.current ? colour.darker(160) : QColor(0, 0, 128), h.current ? 2 : 1));
+            painter.drawRect(box);
         }
     }
 }

@@ -8,7 +8,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPainter>
+#include <QDir>
+#include <QLineEdit>
 #include <QPrintDialog>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QPrinter>
 #include <QProgressDialog>
 
@@ -101,9 +105,18 @@ namespace {
 bool askForPrinter(QPrinter& printer, int lastPage, QWidget* parent)
 {
     QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setMinMax(1, lastPage);
+    // The dialog fills its file box itself (the home or working folder) as it
+    // shows; once shown, the box gets the place saving proposes too. Giving
+    // the printer a file name instead would make it a PDF printer.
+    const QString proposed = defaultFileName(printer.docName(), QStringLiteral("pdf"));
+    QTimer::singleShot(0, &dialog, [&dialog, proposed] {
+        if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+            file->setText(QDir::toNativeSeparators(proposed));
+    });
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -149,6 +162,16 @@ bool printReport(Report& report, QWidget* parent, const ReadScope& scope)
     if (!done)
         return false;
     return printDocument(doc, printer, parent);
+}
+
+QString defaultFileName(const QString& documentName, const QString& suffix)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    QDir().mkpath(folder);
+    const QString name = documentName.isEmpty() ? QStringLiteral("Report") : documentName;
+    return QDir(folder).filePath(name + u'.' + suffix);
 }
 
 bool printPages(const Document& document, QWidget* parent)

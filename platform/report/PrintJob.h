@@ -2,6 +2,8 @@
 
 #include "platform/report/Engine.h"
 
+#include <QString>
+
 class QPrinter;
 class QWidget;
 
@@ -25,5 +27,11 @@ bool printReport(Report& report, QWidget* parent = nullptr, const ReadScope& sco
 // The print dialog first, then pages already made to the printer. Returns
 // false when the user cancelled.
 bool printPages(const Document& document, QWidget* parent = nullptr);
+
+// Where a report written to a file goes unless the user says otherwise: its
+// document name with `suffix` in the user's documents folder (made when
+// missing; the home folder where there is none). Printing to a file and
+// saving propose the same place.
+QString defaultFileName(const QString& documentName, const QString& suffix);
 
 } // namespace r08::platform::report

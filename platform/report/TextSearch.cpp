@@ -33,6 +33,36 @@ void TextSearch::setQuery(const QString& text)
     m_scanned = 0;
 }
 
+void TextSearch::setWholeWords(bool whole)
+{
+    if (whole == m_wholeWords)
+        return;
+    m_wholeWords = whole;
+    setQuery(m_query);
+}
+
+bool TextSearch::suggestsWholeWords(const QString& text)
+{
+    const QString t = text.trimmed();
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+}
+
+namespace {
+
+bool wordCharacter(QChar c)
+{
+    return c.isLetterOrNumber();
+}
+
+// The hit at `at` stands alone: no letter or digit touches either end.
+bool wholeAt(const QString& text, qsizetype at, qsizetype length)
+{
+    return (at == 0 || !wordCharacter(text.at(at - 1)))
+        && (at + length == text.size() || !wordCharacter(text.at(at + length)));
+}
+
+} // namespace
+
 void TextSearch::reset()
 {
     setQuery(m_query);
@@ -54,8 +84,17 @@ bool TextSearch::scan(const Document& document)
             if (p.kind != Primitive::Kind::Text || p.text.size() < m_folded.size())
                 continue;
             const QString text = fold(p.text);
-            for (qsizetype at = text.indexOf(m_folded); at >= 0; at = text.indexOf(m_folded, at + m_folded.size()))
-                m_hits.push_back({m_scanned, i, int(at), int(m_folded.size())});
+            const qsizetype n = m_folded.size();
+            // A whole-word search steps one character on after a hit refused,
+            // so that "11" still finds the second token of "111 11".
+            for (qsizetype at = text.indexOf(m_folded); at >= 0;) {
+                if (!m_wholeWords || wholeAt(text, at, n)) {
+                    m_hits.push_back({m_scanned, i, int(at), int(n)});
+                    at = text.indexOf(m_folded, at + n);
+                } else {
+                    at = text.indexOf(m_folded, at + 1);
+                }
+            }
         }
     }
     return m_hits.size() != before;

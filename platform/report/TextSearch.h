@@ -33,6 +33,13 @@ public:
     // A new text to find; the hits found so far go.
     void setQuery(const QString& text);
     QString query() const { return m_query; }
+    // Whole words: a hit is bounded on both sides by the text's edge or a
+    // character that is neither a letter nor a digit. Changing it finds again.
+    void setWholeWords(bool whole);
+    bool wholeWords() const { return m_wholeWords; }
+    // What a text to find suggests: digits alone (a lot, a sequence, a SISBOV)
+    // are meant as whole numbers, not as part of longer ones.
+    static bool suggestsWholeWords(const QString& text);
     // Another document: nothing of it was looked at yet.
     void reset();
 
@@ -62,6 +69,7 @@ private:
 
     QString m_query;
     QString m_folded;
+    bool m_wholeWords = false;
     std::vector<SearchHit> m_hits;
     int m_current = -1;
     int m_scanned = 0;

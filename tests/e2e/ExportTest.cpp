@@ -3,6 +3,7 @@
 #include "platform/report/Archive.h"
 #include "platform/report/Page.h"
 #include "tests/e2e/ExportSupport.h"
+#include "tests/reports/SpreadsheetCheck.h"
 #include "tests/support/MapeamentoScenario.h"
 #include "tests/support/QtPrinters.h"
 
@@ -350,7 +351,90 @@ TEST_F(Export, WritesTheArchiveAloneOrBesideThePdf)
     const Outcome neither = r08({"export", "--settings", dir.filePath("settings.txt"), "--version", "8", "--line",
                                  "10", "--date", "2026-03-02"});
     EXPECT_EQ(neither.exitCode, 2);
-    EXPECT_TRUE(neither.err.contains("falta --pdf ou --archive")) << neither.err.toStdString();
+    EXPECT_TRUE(neither.err.contains("falta --pdf, --archive, --xlsx ou --csv")) << neither.err.toStdString();
+}
+
+// The spreadsheet and the CSV come from the production the PDF and the archive
+// take their pages from: every printed carcass row once, the summary and its
+// totals, the request; both versions, with and without filters.
+TEST_F(Export, SpreadsheetHoldsEveryPrintedRowOfThePages)
+{
+    // Enough carcasses for pages of their own: lots 3 to 6 of company 1 over
+    // two chambers, some to the rendering plant, SISBOV codes with leading zeros.
+    for (int lot = 3; lot <= 6; ++lot)
+        s.companyLot(lot);
+    for (int i = 0; i < 160; ++i)
+        s.carcassInLot(10 + i, 3 + i % 4, 100 + i, i % 3 == 0 ? 102 : 101, i % 7 == 0 ? 2 : 1);
+    s.db.exec("UPDATE REGISTRO_ABATE SET NUMERO_BRINCO = '000' || (105000000000 + ID_REGISTRO_ABATE) "
+              "WHERE ID_REGISTRO_ABATE % 2 = 0");
+    s.anomaly(11, "A", "CAM");
+
+    struct {
+        int version;
+        QStringList options;
+        bool conformePara;
+    } cases[] = {
+        {6, {"--signatures"}, true},
+        {8, {"--signatures"}, true},
+        {6, {"--destination", "EU", "--lot", "3", "--lot", "5", "--chamber", "1", "--hide-conforming-for"}, false},
+        {8, {"--lot", "4", "--chamber", "2"}, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "V" << c.version << " " << c.options.join(' ').toStdString());
+        const QString base = dir.filePath(QString("planilha-%1").arg(++n));
+        const Outcome run = exportPdf(c.version,
+                                      c.options + QStringList{"--archive", base + ".r08", "--xlsx", base + ".xlsx",
+                                                              "--csv", base + ".csv"},
+                                      base + ".pdf");
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.split('\n', Qt::SkipEmptyParts),
+                  (QStringList{base + ".pdf", base + ".r08", base + ".xlsx", base + ".csv"}));
+        const r08::platform::report::Document pages = r08::platform::report::readArchive(base + ".r08");
+        const QJsonObject book = r08::testing::sheets::readWorkbook(base + ".xlsx");
+        r08::testing::sheets::expectSheetsMatchPages(book, pages, c.conformePara);
+
+        // The CSV: the carcass sheet, as spreadsheets in Brazil open it.
+        QFile csv(base + ".csv");
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        const QByteArray bytes = csv.readAll();
+        ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n", Qt::SkipEmptyParts);
+        const QJsonArray rows = r08::testing::sheets::sheet(book, "Carcaças").value("rows").toArray();
+        ASSERT_EQ(lines.size(), rows.size());
+        EXPECT_EQ(lines[0], QString("Câmara;Data Fechamento;Lote;Seq.;Banda;Habilitação;SISBOV;"
+                                    "Motivo Desclassificação;Conforme Para;Graxaria"));
+        for (int i = 1; i < lines.size(); ++i) {
+            const QStringList fields = lines[i].split(';');
+            ASSERT_EQ(fields.size(), 10) << lines[i].toStdString();
+            const QJsonArray x = rows.at(i).toArray();
+            EXPECT_EQ(fields[2], r08::testing::sheets::printed(x.at(2)));
+            // A code of digits keeps its zeros: a formula of text, not a number.
+            const QString code = r08::testing::sheets::printed(x.at(6));
+            const bool digits = QRegularExpression("^[0-9]+$").match(code).hasMatch();
+            EXPECT_EQ(fields[6], digits ? QString("=\"%1\"").arg(code) : code) << lines[i].toStdString();
+        }
+    }
+    // The filtered run kept chamber 1's rows of lots 3 and 5 only.
+    const QJsonObject filtered = r08::testing::sheets::readWorkbook(dir.filePath("planilha-3.xlsx"));
+    const QJsonArray rows = r08::testing::sheets::sheet(filtered, "Carcaças").value("rows").toArray();
+    ASSERT_GT(rows.size(), 1);
+    for (int i = 1; i < rows.size(); ++i) {
+        const QString lot = r08::testing::sheets::printed(rows.at(i).toArray().at(2));
+        EXPECT_TRUE(lot == "3" || lot == "5") << lot.toStdString();
+        EXPECT_EQ(r08::testing::sheets::printed(rows.at(i).toArray().at(0)), QString("1 - Câmara 1"));
+    }
+}
+
+// A spreadsheet that cannot be written is an error, and no file is left.
+TEST_F(Export, AnUnwritableSpreadsheetFailsAndLeavesNoFile)
+{
+    const QString pdf = dir.filePath("ok.pdf");
+    const QString xlsx = dir.filePath("nao/existe/mapa.xlsx");
+    const Outcome run = exportPdf(6, {"--xlsx", xlsx}, pdf);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_FALSE(QFile::exists(xlsx));
+    EXPECT_FALSE(QFile::exists(pdf)) << "checked before the run";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/report/MemoryPipeline.h"
 #include "platform/report/OutlineView.h"
 #include "platform/report/Page.h"
+#include "platform/report/PageSink.h"
 #include "platform/report/PageViewer.h"
 #include "platform/report/Report.h"
 #include "platform/report/TextSearch.h"
@@ -15,6 +16,9 @@
 #include "tests/support/MessageRecorder.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -527,4 +531,289 @@ TEST(Language, QtsOwnTextsAreInBrazilianPortuguese)
     EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text(), QStringLiteral("Salvar"));
     QCalendarWidget calendar;
     EXPECT_EQ(calendar.locale().monthName(3), QStringLiteral("março"));
+}
+
+namespace {
+
+// How often `needle` stands in the texts of the pages; with `whole`, only
+// where no letter or digit touches it. An oracle apart from the search's own
+// scanning: a regular expression over every text primitive.
+int occurrences(const Document& doc, const QString& needle, bool whole)
+{
+    const QString bound = whole ? QStringLiteral("(?<![\\p{L}\\p{N}])%1(?![\\p{L}\\p{N}])")
+                                : QStringLiteral("%1");
+    // Overlapping hits count as the search counts them: one after the other.
+    const QRegularExpression re(bound.arg(QRegularExpression::escape(needle)),
+                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    int n = 0;
+    for (const Page& page : doc.pages)
+        for (const Primitive& p : page.items)
+            if (p.kind == Primitive::Kind::Text)
+                for (auto it = re.globalMatch(p.text); it.hasNext(); it.next())
+                    ++n;
+    return n;
+}
+
+void clearWholeWordsChoice()
+{
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "R08", "r08").remove("Visualizacao/PalavraInteira");
+}
+
+} // namespace
+
+// "Palavra inteira": digits typed turn it on, and the count is that of the
+// whole tokens of the pages; the user's own click is kept for the next preview.
+TEST(Preview, WholeWordSearchCountsTheTokensOfThePages)
+{
+    clearWholeWordsChoice();
+    SampleReport sample;
+    {
+        TCF_Preview7 preview;
+        runPreview(preview, sample.report, [&] {
+            ASSERT_TRUE(waitProduced(preview));
+            const Document& doc = *preview.ppViewer1->document();
+            EXPECT_FALSE(preview.ChkPalavraInteira->isChecked());
+            QTest::keyClick(preview.NumEdit1, Qt::Key_F, Qt::ControlModifier);
+            QTest::keyClicks(preview.EditLocalizar, QStringLiteral("1"));
+            EXPECT_TRUE(preview.ChkPalavraInteira->isChecked()) << "digits alone turn it on";
+            // "1" as a row number, and in "Linha 1" and "Página 1 de N".
+            const int whole = occurrences(doc, QStringLiteral("1"), true);
+            const int anywhere = occurrences(doc, QStringLiteral("1"), false);
+            ASSERT_GT(anywhere, whole);
+            EXPECT_EQ(preview.L_Localizar->text(), QStringLiteral("1 de %1").arg(whole));
+            QTest::keyClicks(preview.EditLocalizar, QStringLiteral("2"));
+            EXPECT_EQ(preview.L_Localizar->text(),
+                      QStringLiteral("1 de %1").arg(occurrences(doc, QStringLiteral("12"), true)));
+
+            // Off by a click: every "12", also inside 112 and 120.
+            QTest::mouseClick(preview.ChkPalavraInteira, Qt::LeftButton);
+            EXPECT_FALSE(preview.ChkPalavraInteira->isChecked());
+            EXPECT_EQ(preview.L_Localizar->text(),
+                      QStringLiteral("1 de %1").arg(occurrences(doc, QStringLiteral("12"), false)));
+
+            // A word: the user's own choice (off); clicked on, "Linha 1" no
+            // longer finds "Linha 10".
+            preview.EditLocalizar->clear();
+            QTest::keyClicks(preview.EditLocalizar, QStringLiteral("linha 1"));
+            EXPECT_FALSE(preview.ChkPalavraInteira->isChecked());
+            EXPECT_EQ(preview.L_Localizar->text(),
+                      QStringLiteral("1 de %1").arg(occurrences(doc, QStringLiteral("Linha 1"), false)));
+            QTest::mouseClick(preview.ChkPalavraInteira, Qt::LeftButton);
+            EXPECT_EQ(occurrences(doc, QStringLiteral("Linha 1"), true), 1);
+            EXPECT_EQ(preview.L_Localizar->text(), QStringLiteral("1 de 1"));
+        });
+    }
+    TCF_Preview7 again;
+    EXPECT_TRUE(again.ChkPalavraInteira->isChecked()) << "the click is remembered";
+    EXPECT_TRUE(again.search().wholeWords());
+    clearWholeWordsChoice();
+}
+
+// Pages opened from an archive say where the user stands, as produced pages
+// do; a hit is outlined, so that it shows also on a red cell with white text.
+TEST(Preview, ArchiveShowsItsPageAndHitsAreOutlinedOnEveryColour)
+{
+    MemoryPipeline rows;
+    std::vector<QVariantList> data;
+    for (int i = 0; i < 90; ++i)
+        data.push_back({i % 2 == 0 ? QStringLiteral("31") : QStringLiteral("x")});
+    rows.setData({QStringLiteral("T")}, std::move(data));
+    Report report(QStringLiteral("ppRel"), &rows);
+    Band& detail = report.addBand(Band::Kind::Detail, QStringLiteral("ppDetailBand1"), mm(8));
+    auto& red = detail.add<Shape>(QStringLiteral("ppShape1"), Box{0, 0, mm(40), mm(8)});
+    red.fill = Qt::red;
+    auto& white = detail.add<Shape>(QStringLiteral("ppShape2"), Box{mm(50), 0, mm(40), mm(8)});
+    white.fill = Qt::white;
+    auto& onRed = detail.add<DBText>(QStringLiteral("ppDBText1"), Box{mm(2), mm(1), mm(30), mm(6)}, &rows,
+                                     QStringLiteral("T"));
+    onRed.color = Qt::white;
+    onRed.font.pointSize = 14;
+    detail.add<DBText>(QStringLiteral("ppDBText2"), Box{mm(52), mm(1), mm(30), mm(6)}, &rows, QStringLiteral("T"))
+        .font.pointSize = 14;
+    Document doc;
+    producePages(report, doc, {}, {}, true);
+    ASSERT_GT(doc.pages.size(), 1u);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cores.r08"));
+    writeArchive(doc, file);
+
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<TCF_Preview7*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(preview);
+        const r08::ScopeExit close([preview] { preview->reject(); });
+        PageViewer* view = preview->ppViewer1;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible() && view->pageCount() > 0; }, 10000));
+        EXPECT_EQ(preview->L_Status->text(), QStringLiteral("Página 1 de %1").arg(doc.pages.size()));
+
+        preview->ComboBoxZoom->setCurrentIndex(preview->ComboBoxZoom->findText(QStringLiteral("150%")));
+        emit preview->ComboBoxZoom->activated(preview->ComboBoxZoom->currentIndex());
+        QTest::keyClicks(preview->EditLocalizar, QStringLiteral("31"));
+        // Not the current hit: the first hit's red cell and the second's white one.
+        preview->search().setCurrent(int(preview->search().hits().size()) - 1);
+        view->updateHighlights();
+        QApplication::processEvents();
+        const QImage shown = view->viewport()->grab().toImage();
+        for (int h : {0, 1}) {
+            const SearchHit& hit = preview->search().hits()[size_t(h)];
+            ASSERT_EQ(hit.page, 0);
+            const QRectF mm = preview->search().hitRect(*view->document(), hit);
+            const QRect where = view->pageRect(0);
+            const double s = view->scale();
+            const QRect box(QPoint(where.left() + int(mm.left() * s) - 4, where.top() + int(mm.top() * s) - 4),
+                            QPoint(where.left() + int(mm.right() * s) + 4, where.top() + int(mm.bottom() * s) + 4));
+            ASSERT_TRUE(shown.rect().contains(box)) << h;
+            int dark = 0;
+            int light = 0;
+            for (int x = box.left(); x <= box.right(); ++x)
+                for (int y : {box.top(), box.top() + 1, box.top() + 2, box.top() + 3, box.top() + 4}) {
+                    const QColor c = shown.pixelColor(x, y);
+                    dark += c.blue() > 90 && c.red() < 60 && c.green() < 60;
+                    light += c.red() > 230 && c.green() > 230 && c.blue() > 230;
+                }
+            EXPECT_GT(dark, box.width() / 2) << "a dark ring over hit " << h;
+            EXPECT_GT(light, box.width() / 2) << "a light ring over hit " << h;
+        }
+        checked = true;
+    });
+    PreviewArchive(file);
+    EXPECT_TRUE(checked);
+}
+
+// Printing to a file and saving propose the same file: "Report.pdf" in the
+// documents folder.
+TEST(Preview, PrintToFileProposesTheFileSavingProposes)
+{
+    SampleReport sample(20);
+    TCF_Preview7 preview;
+    QString proposed;
+    runPreview(preview, sample.report, [&] {
+        ASSERT_TRUE(waitProduced(preview));
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_TRUE(dialog && dialog->objectName() == QStringLiteral("PrintDialog"));
+            auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            ASSERT_TRUE(file);
+            QTest::qWaitFor([&] { return file->text().endsWith(QStringLiteral(".pdf")); }, 5000);
+            proposed = file->text();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QTest::mouseClick(preview.B_Imprime, Qt::LeftButton);
+    });
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(proposed, QDir::toNativeSeparators(QDir(documents).filePath(QStringLiteral("Report.pdf"))));
+    EXPECT_EQ(preview.defaultSaveName(false), QDir(documents).filePath(QStringLiteral("Report.pdf")));
+}
+
+namespace {
+
+// A stand-in for xdg-email on the PATH: records its arguments, a copy of the
+// attachment and the modes of the attachment and its folder, and exits with
+// $XDG_EXIT.
+struct RecordingMailer {
+    QTemporaryDir dir;
+    QByteArray oldPath = qgetenv("PATH");
+
+    explicit RecordingMailer(bool present = true)
+    {
+        const QString bin = dir.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        if (present) {
+            QFile script(QDir(bin).filePath(QStringLiteral("xdg-email")));
+            EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n"
+                         "rec=\"$(dirname \"$0\")/../record\"\n"
+                         "printf '%s\\n' \"$@\" > \"$rec.args\"\n"
+                         "for a; do last=$a; done\n"
+                         "cp \"$last\" \"$rec.pdf\"\n"
+                         "stat -c %a \"$last\" \"$(dirname \"$last\")\" > \"$rec.modes\"\n"
+                         "exit ${XDG_EXIT:-0}\n");
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        // Nothing else of the PATH: no real mail program is reached.
+        qputenv("PATH", (bin + QStringLiteral(":/usr/bin:/bin")).toLocal8Bit());
+        if (!present)
+            qputenv("PATH", bin.toLocal8Bit());
+    }
+    ~RecordingMailer()
+    {
+        qputenv("PATH", oldPath);
+        qunsetenv("XDG_EXIT");
+    }
+    QString record(const char* suffix) const
+    {
+        QFile f(dir.filePath(QStringLiteral("record.%1").arg(QString::fromLatin1(suffix))));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+const QString kNoMailProgram = QStringLiteral(
+    "Nenhum programa de e-mail foi encontrado neste computador para enviar o relatório.\n"
+    "Deseja salvar o relatório em PDF para enviá-lo depois?");
+
+} // namespace
+
+// "E-mail" writes the pages to a private temporary PDF and hands it to the
+// mail program as an attachment, by an argument list; a desktop without one
+// is told so and offered to save the file.
+TEST(Preview, EmailHandsAPrivatePdfToTheMailProgram)
+{
+    SampleReport sample(40);
+    TCF_Preview7 preview;
+    runPreview(preview, sample.report, [&] {
+        ASSERT_TRUE(waitProduced(preview));
+        ASSERT_TRUE(preview.B_Email->isEnabled());
+        {
+            RecordingMailer mailer;
+            QTest::mouseClick(preview.B_Email, Qt::LeftButton);
+            const QStringList args = mailer.record("args").split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(args.size(), 5) << mailer.record("args").toStdString();
+            EXPECT_EQ(args.mid(0, 2), (QStringList{"--utf8", "--subject"}));
+            EXPECT_EQ(args[3], QStringLiteral("--attach"));
+            EXPECT_EQ(QFileInfo(args[4]).fileName(), QStringLiteral("Report.pdf"));
+            EXPECT_TRUE(mailer.record("pdf").startsWith(QStringLiteral("%PDF-")));
+            EXPECT_TRUE(pdfInfo(mailer.dir.filePath("record.pdf")).contains(QStringLiteral("Pages:")));
+            EXPECT_EQ(mailer.record("modes").split('\n', Qt::SkipEmptyParts), (QStringList{"600", "700"}));
+            EXPECT_TRUE(QFile::exists(args[4])) << "kept for a composer that attaches it late";
+            EXPECT_EQ(preview.L_Status->text(), QStringLiteral("Relatório anexado a uma nova mensagem de e-mail"));
+
+            // The menu entry does the same, with a file of its own.
+            preview.MenuEmail->trigger();
+            const QStringList second = mailer.record("args").split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(second.size(), 5);
+            EXPECT_NE(second[4], args[4]);
+            EXPECT_EQ(QFileInfo(second[4]).dir(), QFileInfo(args[4]).dir());
+        }
+        {
+            // xdg-email there but no mail program behind it (its exit code 3):
+            // told, and the file is saved where the user says.
+            RecordingMailer mailer;
+            qputenv("XDG_EXIT", "3");
+            r08::testing::MessageRecorder boxes;
+            boxes.expect(kNoMailProgram, QMessageBox::Yes);
+            QTemporaryDir target;
+            int dialogs = 0;
+            // Armed once the box is up: the save dialog comes after it.
+            boxes.onMessage = [&](const r08::testing::MessageRecorder::Message&) {
+                answerSaveDialog(
+                    dialogs, [&](QFileDialog& dialog) { dialog.setDirectory(target.path()); },
+                    QStringLiteral("para-enviar"));
+            };
+            QTest::mouseClick(preview.B_Email, Qt::LeftButton);
+            EXPECT_EQ(dialogs, 1);
+            EXPECT_TRUE(QFile::exists(target.filePath(QStringLiteral("para-enviar.pdf"))));
+            const QStringList args = mailer.record("args").split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(args.size(), 5);
+            EXPECT_FALSE(QFile::exists(args[4])) << "a file nobody took is removed";
+        }
+        {
+            // No xdg-email at all; the offer declined.
+            RecordingMailer mailer(false);
+            r08::testing::MessageRecorder boxes;
+            boxes.expect(kNoMailProgram, QMessageBox::No);
+            QTest::mouseClick(preview.B_Email, Qt::LeftButton);
+            EXPECT_EQ(boxes.texts(), QStringList{kNoMailProgram});
+        }
+    });
 }

@@ -75,11 +75,15 @@ void previewWindow(const QDir& dir)
                             SystemValue::Value::PageCaption);
 
     TCF_Preview7 preview;
+    // As a report run's preview has it (an archive's has none).
+    preview.setSpreadsheetWriter([](const QString&) {});
     QTimer::singleShot(0, &preview, [&] {
         if (!QTest::qWaitFor([&] { return preview.ppViewer1->isProduced(); }, 10000))
             qWarning("the sample report was not produced");
         QTest::qWait(100);
         preview.grab().save(dir.filePath(QStringLiteral("preview.png")));
+        if (QWidget* bar = preview.findChild<QWidget*>(QStringLiteral("ToolBar1")))
+            bar->grab().save(dir.filePath(QStringLiteral("preview-toolbar.png")));
         preview.ComboBoxZoom->setCurrentIndex(1);
         emit preview.ComboBoxZoom->activated(1);
         preview.SpeedButton5->click();
@@ -117,6 +121,21 @@ void archivePreview(const QDir& dir, const QString& archive)
         preview.EditLocalizar->setText(wanted);
         QTest::qWait(300);
         preview.grab().save(dir.filePath(name + QStringLiteral("-outline-search.png")));
+        // A lot number typed: digits turn "Palavra inteira" on; the page
+        // zoomed where the hits stand, red rendering-plant cells among them.
+        preview.EditLocalizar->clear();
+        QTest::keyClicks(preview.EditLocalizar, QStringLiteral("31"));
+        preview.ComboBoxZoom->setCurrentIndex(preview.ComboBoxZoom->findText(QStringLiteral("150%")));
+        emit preview.ComboBoxZoom->activated(preview.ComboBoxZoom->currentIndex());
+        QTest::keyClick(preview.EditLocalizar, Qt::Key_Return);
+        QTest::qWait(300);
+        preview.grab().save(dir.filePath(name + QStringLiteral("-whole-word.png")));
+        // Hits on the red rendering-plant cells: outlined, not only tinted.
+        preview.EditLocalizar->clear();
+        QTest::keyClicks(preview.EditLocalizar, QStringLiteral("GRAX"));
+        QTest::keyClick(preview.EditLocalizar, Qt::Key_Return);
+        QTest::qWait(300);
+        preview.grab().save(dir.filePath(name + QStringLiteral("-hit-on-red.png")));
         preview.PageControlNavegacao->setCurrentWidget(preview.ListMiniaturas);
         QTest::qWait(800);
         preview.grab().save(dir.filePath(name + QStringLiteral("-thumbnails.png")));

@@ -17,8 +17,12 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PicturesForALook.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/reports/SpreadsheetCheck.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QFileDialog>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHeaderView>
@@ -402,6 +406,51 @@ TEST_F(RequestWindow, PreviewShowsTheReportOnce)
     EXPECT_EQ(w.findChildren<forms::TCF_Preview7*>().size(), 0) << "the preview is released";
 }
 
+// "Planilha" in the preview writes the rows of the production shown, as its
+// pages print them, where the user says ("Report.xlsx" in the documents folder
+// unless told otherwise); both versions.
+TEST_F(RequestWindow, PreviewWritesTheSpreadsheetOfItsPages)
+{
+    s.db.exec("UPDATE REGISTRO_ABATE SET NUMERO_BRINCO = '0012345678901234'");
+    for (int version : {6, 8}) {
+        SCOPED_TRACE(version);
+        auto& w = open(version);
+        w.cxDateEditDataAbate->setDate(Scenario::kDay);
+        QTemporaryDir target;
+        const QString xlsx = target.filePath("mapa.xlsx");
+        platform::report::Document pages;
+        QString proposed;
+        withPreview(w, [&](forms::TCF_Preview7& preview) {
+            pages = *preview.ppViewer1->document();
+            ASSERT_TRUE(preview.B_Planilha->isEnabled());
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(dialog) << "no file dialog";
+                proposed = dialog->selectedFiles().value(0);
+                dialog->setDirectory(target.path());
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_TRUE(name);
+                name->selectAll();
+                QTest::keyClicks(name, "mapa");
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            QTest::mouseClick(preview.B_Planilha, Qt::LeftButton);
+            EXPECT_TRUE(preview.L_Status->text().contains("mapa.xlsx")) << preview.L_Status->text().toStdString();
+        });
+        EXPECT_EQ(QFileInfo(proposed).fileName(), QString("Report.xlsx"));
+        EXPECT_EQ(QFileInfo(proposed).absolutePath(),
+                  QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+        ASSERT_TRUE(QFile::exists(xlsx));
+        const QJsonObject book = r08::testing::sheets::readWorkbook(xlsx);
+        r08::testing::sheets::expectSheetsMatchPages(book, pages, true);
+        const QJsonArray rows = r08::testing::sheets::sheet(book, "Carcaças").value("rows").toArray();
+        ASSERT_EQ(rows.size(), 3) << "the carcass's two bands";
+        for (int i : {1, 2})
+            EXPECT_EQ(r08::testing::sheets::printed(rows.at(i).toArray().at(6)), QString("0012345678901234"));
+        window.reset();
+    }
+}
+
 } // namespace
 
 namespace {
@@ -492,64 +541,95 @@ TEST_F(RequestWindow, AnEmptyOrWrongDateAsksForTheDate)
 // The last choices come back in the next window of the same version and
 // user; a week-old date gives way to today, taking its lots along; a line the
 // user may no longer choose gives way to the first.
+// The choices a clerk makes come back (line, date, options), also after closing
+// without a run; the filter lists never do, and a line only among the current
+// company's lines.
 TEST_F(RequestWindow, RemembersTheLastChoicesPerUserAndVersion)
 {
+    // A second line of company 1, listed after "Bovinos".
+    s.db.insert("LINHA_PRODUCAO", {{"ID_LINHA_PRODUCAO", 30}, {"CODIGO_EMPRESA", 1}, {"DESCRICAO", "Zebuínos"},
+                                   {"ATIVA", 1}, {"TIPO_PROCESSO", "M"}});
+    const QString group = "Mapeamento/V8/" + session::mainConnection().userName().toUpper();
     {
         auto& w = open(8);
-        w.DBLookupComboBoxLinha->setCurrentIndex(w.DBLookupComboBoxLinha->findData(20));
-        w.cxDateEditDataAbate->setDate(Scenario::kDay);
-        w.edtDestinos->setPlainText("EU\nCHI");
-        w.edtLote->setPlainText("7");
-        w.edtCamara->setPlainText("1");
-        w.chkExibirConformePara->setChecked(false);
-        w.chkExibirAssinatura->setChecked(true);
-        w.B_Visualiza->click(); // nothing found for these filters: the choices stand all the same
+        ASSERT_EQ(w.DBLookupComboBoxLinha->itemData(1).toDouble(), 30);
+        w.DBLookupComboBoxLinha->setFocus();
+        QTest::keyClick(w.DBLookupComboBoxLinha, Qt::Key_Down);
+        ASSERT_EQ(w.lineKey(), 30);
+        w.cxDateEditDataAbate->setFocus();
+        w.cxDateEditDataAbate->selectAll();
+        QTest::keyClicks(w.cxDateEditDataAbate, Scenario::kDay.toString("dd/MM/yyyy"));
+        w.edtDestinos->setFocus();
+        QTest::keyClicks(w.edtDestinos, "EU");
+        w.edtCamara->setFocus();
+        QTest::keyClicks(w.edtCamara, "110");
+        QTest::mouseClick(w.chkExibirConformePara, Qt::LeftButton);
+        QTest::mouseClick(w.chkExibirAssinatura, Qt::LeftButton);
+        // Closed without a run.
+        QTest::mouseClick(w.B_Sair, Qt::LeftButton);
+        ASSERT_FALSE(w.isVisible());
         window.reset();
     }
-    const QDate recent = today.addDays(-3);
     {
         QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "R08", "r08");
-        const QString group = "Mapeamento/V8/" + session::mainConnection().userName().toUpper();
         EXPECT_EQ(settings.value(group + "/DataAbate").toString(), Scenario::kDay.toString(Qt::ISODate));
+        EXPECT_EQ(settings.value(group + "/Linha").toDouble(), 30);
+        EXPECT_FALSE(settings.contains(group + "/Camaras"));
     }
 
+    const QDate recent = today.addDays(-3);
     struct {
         QDate date;
         double line;
         QDate shownDate;
         double shownLine;
-        QString lots;
     } cases[] = {
-        {Scenario::kDay, 20, today, 20, ""},  // older than a week
-        {recent, 20, recent, 20, "7"},
-        {recent, 999, recent, 10, "7"},                    // a line not offered
+        {Scenario::kDay, 30, today, 30},  // older than a week: today, the line stays
+        {recent, 30, recent, 30},
+        {recent, 20, recent, 10},   // a line of another company: the first of this one
+        {recent, 999, recent, 10},  // a line not offered
     };
     for (const auto& c : cases) {
         {
             QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "R08", "r08");
-            settings.beginGroup("Mapeamento/V8/" + session::mainConnection().userName().toUpper());
+            settings.beginGroup(group);
             settings.setValue("DataAbate", c.date.toString(Qt::ISODate));
             settings.setValue("Linha", c.line);
+            // Lists kept by an earlier version of the window are not taken.
+            settings.setValue("Destinos", "EU\nCHI");
+            settings.setValue("Lotes", "7");
+            settings.setValue("Camaras", "110");
         }
         auto& w = open(8);
         EXPECT_EQ(w.cxDateEditDataAbate->date(), c.shownDate);
         EXPECT_EQ(w.lineKey(), c.shownLine);
-        // The run reads the company of the line shown: line 20 is company 2's,
-        // which does not classify the bands apart.
-        EXPECT_EQ(w.run().considerar_carcaca_A_AB, c.shownLine == 20 ? 0 : 1);
-        EXPECT_EQ(w.edtDestinos->toPlainText(), QString("EU\nCHI"));
-        EXPECT_EQ(w.lblDestinos->text(), QString());
-        EXPECT_EQ(w.edtLote->toPlainText(), c.lots);
-        EXPECT_EQ(w.txtLote->text(), c.lots.isEmpty() ? QString("<Todos>") : QString());
-        EXPECT_EQ(w.edtCamara->toPlainText(), QString("1"));
+        EXPECT_EQ(w.run().considerar_carcaca_A_AB, 1);
+        for (QPlainTextEdit* memo : {w.edtDestinos, w.edtLote, w.edtCamara})
+            EXPECT_EQ(memo->toPlainText(), QString()) << memo->objectName().toStdString();
+        EXPECT_EQ(w.lblDestinos->text(), QString("<Todas>"));
+        EXPECT_EQ(w.txtCamara->text(), QString("<Todas>"));
         EXPECT_FALSE(w.chkExibirConformePara->isChecked());
         EXPECT_TRUE(w.chkExibirAssinatura->isChecked());
         window.reset();
     }
+
+    // After SetEmpresa the remembered line is another company's: the window
+    // opens on the new company's first line.
+    session::Global_Library->SetEmpresa(2);
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "R08", "r08");
+        settings.setValue(group + "/Linha", 30);
+    }
+    auto& other = open(8);
+    EXPECT_EQ(other.lineKey(), 20);
+    EXPECT_EQ(other.run().considerar_carcaca_A_AB, 0);
+    window.reset();
+    session::Global_Library->SetEmpresa(1);
+
     // The other version keeps its own.
     auto& v6 = open(6);
     EXPECT_EQ(v6.cxDateEditDataAbate->date(), today);
-    EXPECT_EQ(v6.edtDestinos->toPlainText(), QString());
+    EXPECT_EQ(v6.lineKey(), 10);
     EXPECT_TRUE(v6.chkExibirConformePara->isChecked());
 }
 
@@ -563,23 +643,20 @@ TEST_F(RequestWindow, TheDateRulesReadTodayOnTheirBoundaryDays)
     struct {
         QDate remembered;
         QDate shown;
-        QString lots;
     } cases[] = {
-        {QDate(2027, 1, 5), QDate(2027, 1, 5), "7"},    // today
-        {QDate(2026, 12, 29), QDate(2026, 12, 29), "7"}, // a week old
-        {QDate(2026, 12, 28), QDate(2027, 1, 5), ""},    // a day more
-        {QDate(2025, 12, 30), QDate(2027, 1, 5), ""},    // a year and a week
+        {QDate(2027, 1, 5), QDate(2027, 1, 5)},    // today
+        {QDate(2026, 12, 29), QDate(2026, 12, 29)}, // a week old
+        {QDate(2026, 12, 28), QDate(2027, 1, 5)},   // a day more
+        {QDate(2025, 12, 30), QDate(2027, 1, 5)},   // a year and a week
     };
     for (const auto& c : cases) {
         {
             QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "R08", "r08");
             settings.beginGroup("Mapeamento/V6/" + session::mainConnection().userName().toUpper());
             settings.setValue("DataAbate", c.remembered.toString(Qt::ISODate));
-            settings.setValue("Lotes", "7");
         }
         auto& w = open(6);
         EXPECT_EQ(w.cxDateEditDataAbate->date(), c.shown) << c.remembered.toString(Qt::ISODate).toStdString();
-        EXPECT_EQ(w.edtLote->toPlainText(), c.lots) << c.remembered.toString(Qt::ISODate).toStdString();
         window.reset();
     }
 

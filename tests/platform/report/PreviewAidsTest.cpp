@@ -257,3 +257,39 @@ TEST(ThumbnailView, DrawsOnlyWhatComesIntoView)
     QCoreApplication::processEvents();
     EXPECT_LT(view.drawnCount(), int(doc->pages.size())) << "the pages scrolled over are not drawn";
 }
+
+// Whole words: a hit is bounded by the text's edge or by anything but a letter
+// or digit; a refused hit does not hide the next one inside it.
+TEST(TextSearch, WholeWordsAreBoundedByAnythingButALetterOrDigit)
+{
+    Document doc;
+    doc.pages.resize(1);
+    const auto text = [&](const char* t) {
+        Primitive p;
+        p.text = QString::fromUtf8(t);
+        doc.pages[0].items.push_back(p);
+    };
+    text("31");            // alone
+    text("931 31x 311");   // inside numbers and glued to a letter: none
+    text("111 11");        // the second token only
+    text("Lote 31-2");     // bounded by a dash
+    text("(31)\n31");      // brackets, and a line of its own
+    text("çã31 31é 31.");  // accented letters are letters; a full stop bounds
+    struct {
+        const char* query;
+        bool whole;
+        int hits;
+    } cases[] = {
+        {"31", true, 5}, {"31", false, 10}, {"11", true, 1}, {"11", false, 3}, {"lote 31", true, 1},
+    };
+    for (const auto& c : cases) {
+        TextSearch search;
+        search.setWholeWords(c.whole);
+        search.setQuery(QString::fromUtf8(c.query));
+        search.scan(doc);
+        EXPECT_EQ(int(search.hits().size()), c.hits) << c.query << (c.whole ? " whole" : "");
+    }
+    EXPECT_TRUE(TextSearch::suggestsWholeWords(QStringLiteral(" 0105 ")));
+    EXPECT_FALSE(TextSearch::suggestsWholeWords(QStringLiteral("31a")));
+    EXPECT_FALSE(TextSearch::suggestsWholeWords(QStringLiteral("  ")));
+}
