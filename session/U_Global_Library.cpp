@@ -35,8 +35,8 @@ void TGlobal_Library::DBXConnectionAfterConnect(platform::data::Connection& conn
         proveRolePassword(command, rolePassword());
     } else {
         command.setSqlText(setRoleStatement(rolePassword()));
-        // A server whose role step answers says false for a wrong password
-        // instead of failing: a failed statement lands in its log, password and all.
+        // Oracle and the embedded server: SET ROLE, whose routine form may
+        // answer false for a wrong password rather than fail.
         const platform::data::RowSet role = command.fetchAll();
         if (role.rowCount() == 1 && role.columns.size() == 1 && !role.value(0, 0).isNull()
             && !role.value(0, 0).toBool())

@@ -6,8 +6,8 @@
 namespace r08::platform::server {
 
 // The login that creates the module's objects on a PostgreSQL server: a
-// superuser, or the database's owner with CREATEROLE once orafce and pgcrypto
-// exist. An empty password leaves it to libpq (~/.pgpass, PGPASSWORD, peer or
+// superuser, or the database's owner with CREATEROLE once orafce
+// exists. An empty password leaves it to libpq (~/.pgpass, PGPASSWORD, peer or
 // trust authentication).
 struct PostgresAdmin {
     QString user = QStringLiteral("postgres");
