@@ -262,6 +262,7 @@ bool MapeamentoRun::exportReport(const MapeamentoRequest& request, const Mapeame
 {
     const QString& pdfFileName = files.pdf;
     const QString& archiveFileName = files.archive;
+    m_sheets.setKeeping(!files.xlsx.isEmpty() || !files.csv.isEmpty());
     // Nothing is shown before the files are put in place: the whole run may
     // run once more.
     return runRetried([&] {

@@ -68,6 +68,8 @@ void MapeamentoSheets::productionStarted()
     m_summary.clear();
     m_summaryTotals.clear();
     m_request.clear();
+    if (!m_keeping)
+        return;
     const ClientDataSet& chambers = m_run.dataSets().cds_Relatorio;
     const auto first = [&](const char* field) {
         const int column = chambers.fieldIndex(QString::fromLatin1(field));
@@ -92,6 +94,8 @@ void MapeamentoSheets::productionStarted()
 
 void MapeamentoSheets::carcassRowPrinted()
 {
+    if (!m_keeping)
+        return;
     const MapeamentoDataSets& ds = m_run.dataSets();
     const ClientDataSet& chambers = ds.cds_Relatorio;
     const ClientDataSet& rows = ds.cds_classificado;
@@ -114,6 +118,8 @@ void MapeamentoSheets::carcassRowPrinted()
 void MapeamentoSheets::summaryPrinted()
 {
     m_summary.clear();
+    if (!m_keeping)
+        return;
     const ClientDataSet& summary = m_run.dataSets().cds_Resumo;
     const bool showStatus = m_run.lastRequest().showConformePara;
     const int n = summary.recordCount();

@@ -22,6 +22,10 @@ class MapeamentoSheets {
 public:
     explicit MapeamentoSheets(MapeamentoRun& run) : m_run(run) {}
 
+    // Whether productions keep their rows (they do unless told otherwise): a
+    // production that no spreadsheet will be made of spares the work.
+    void setKeeping(bool keeping) { m_keeping = keeping; }
+
     // A production starts: what the last one kept goes; the request is taken.
     void productionStarted();
     // The carcass row current in the data sets is being printed.
@@ -40,6 +44,7 @@ public:
 
 private:
     MapeamentoRun& m_run;
+    bool m_keeping = true;
     // By (chamber row, carcass row) of the data sets: print order, once each.
     std::map<std::pair<int, int>, QVariantList> m_carcasses;
     std::vector<QVariantList> m_summary;
