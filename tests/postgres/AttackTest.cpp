@@ -32,11 +32,6 @@ using namespace r08::testing;
 using platform::data::Connection;
 using platform::data::Query;
 
-QString r08::testing::clusterStateDir()
-{
-    return QStringLiteral(R08_PG_STATE);
-}
-
 namespace {
 
 ToolOutcome runR08(const QStringList& arguments, const QString& stdinText = {},

@@ -33,11 +33,6 @@ using namespace r08::testing;
 using platform::data::Connection;
 using platform::data::Query;
 
-QString r08::testing::clusterStateDir()
-{
-    return QStringLiteral(R08_PG_STATE);
-}
-
 namespace {
 
 

@@ -20,11 +20,6 @@
 using namespace r08;
 using namespace r08::testing;
 
-QString r08::testing::clusterStateDir()
-{
-    return QStringLiteral(R08_PG_STATE);
-}
-
 namespace {
 
 void cluster(const char* action)

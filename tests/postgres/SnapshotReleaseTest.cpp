@@ -27,11 +27,6 @@
 using namespace r08;
 using namespace r08::testing;
 
-QString r08::testing::clusterStateDir()
-{
-    return QStringLiteral(R08_PG_STATE);
-}
-
 namespace {
 
 class SnapshotRelease : public ::testing::Test {
