@@ -5,14 +5,13 @@
 #include "reports/U_RMapeamentoCamaraResfriamento.h"
 #include "search/C_PesquisaGlobal7Report.h"
 #include "tests/postgres/PostgresServer.h"
+#include "tests/support/PreviewRun.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QSettings>
-#include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -35,24 +34,10 @@ void cluster(const char* action)
 int preview(reports::MapeamentoWindow& w)
 {
     int pages = 0;
-    QTimer poll;
-    poll.setInterval(20);
-    int polls = 0;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* shown = qobject_cast<forms::TCF_Preview7*>(QApplication::activeModalWidget());
-        if (++polls > 1000) {
-            if (shown)
-                shown->reject();
-            return;
-        }
-        if (!shown || !shown->ppViewer1->isProduced())
-            return;
-        poll.stop();
-        pages = shown->ppViewer1->pageCount();
-        QTest::keyClick(shown, Qt::Key_Escape);
+    runPreview(*w.B_Visualiza, [&](forms::TCF_Preview7& shown) {
+        if (shown.ppViewer1->isProduced())
+            pages = shown.ppViewer1->pageCount();
     });
-    poll.start();
-    w.B_Visualiza->click();
     return pages;
 }
 
