@@ -217,18 +217,16 @@ SELECT r FROM (
   UNION ALL
   SELECT 7, 'é dono de objetos do esquema vorna'
    WHERE EXISTS (SELECT 1 FROM pg_catalog.pg_class c, l
-                  WHERE c.relnamespace = 'vorna'::regnamespace AND pg_catalog.pg_has_role(l.oid, c.relowner, 'MEMBER')
+                  WHERE c.relnamespace = pg_catalog.to_regnamespace('vorna') AND pg_catalog.pg_has_role(l.oid, c.relowner, 'MEMBER')
                  UNION ALL
                  SELECT 1 FROM pg_catalog.pg_proc p, l
-                  WHERE p.pronamespace = 'vorna'::regnamespace AND pg_catalog.pg_has_role(l.oid, p.proowner, 'MEMBER'))
+                  WHERE p.pronamespace = pg_catalog.to_regnamespace('vorna') AND pg_catalog.pg_has_role(l.oid, p.proowner, 'MEMBER'))
 ) risks ORDER BY o
 )sql";
-    // Before the script ran, the schema vorna may not exist yet.
-    QString sql = QString::fromUtf8(kRisks);
-    if (server.value(QStringLiteral("SELECT pg_catalog.to_regnamespace('vorna') IS NULL")).toBool())
-        sql.replace(QLatin1String("'vorna'::regnamespace"), QLatin1String("0"));
+    // Before the script ran, the schema vorna may not exist: to_regnamespace
+    // is NULL then, and nothing is owned there.
     QStringList risks;
-    for (QSqlQuery q = server.run(sql, {user}); q.next();)
+    for (QSqlQuery q = server.run(QString::fromUtf8(kRisks), {user}); q.next();)
         risks << q.value(0).toString();
     return risks;
 }
