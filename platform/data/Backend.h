@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/data/ColumnTypes_p.h"
 #include "platform/data/Dialect.h"
 
 #include <QSqlDatabase>
@@ -13,6 +12,10 @@
 class QSqlQuery;
 
 namespace r08::platform::data {
+
+namespace detail {
+struct DriverType;
+}
 
 // One kind of database behind the data layer, in the shape of a QSqlDriver:
 // how a session opens, what its failures mean (the dialect), how it holds one

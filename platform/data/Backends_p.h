@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/Backend.h"
+#include "platform/data/ColumnTypes_p.h"
 #include "platform/data/PostgresDialect.h"
 
 namespace r08::platform::data::detail {

@@ -1,6 +1,7 @@
 #include "platform/data/QueryRows_p.h"
 
 #include "platform/data/Backend.h"
+#include "platform/data/ColumnTypes_p.h"
 
 #include <QHash>
 #include <QSqlField>
