@@ -26,17 +26,21 @@ QByteArray saltedPassword(const QString& password, const QByteArray& salt, int i
 {
     if (iterations < 1 || iterations > kMaxIterations || salt.isEmpty())
         throw Error(QStringLiteral("O servidor mandou um desafio inválido para a senha da função."));
-    const QByteArray secret = password.toUtf8();
+    return pbkdf2Sha256(password.toUtf8(), salt, iterations);
+}
+
+} // namespace
+
+QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations)
+{
     QByteArray out(32, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
                           int(salt.size()), iterations, EVP_sha256(), int(out.size()),
                           reinterpret_cast<unsigned char*>(out.data()))
         != 1)
         throw Error(QStringLiteral("Não foi possível calcular o resumo da senha."));
     return out;
 }
-
-} // namespace
 
 QString scramVerifier(const QString& password, int iterations)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace r08::platform::data {
@@ -7,6 +8,10 @@ namespace r08::platform::data {
 // SCRAM-SHA-256 (RFC 5802, RFC 7677) pieces, for proving knowledge of a
 // password to a server that keeps only a verifier of it.
 //
+// PBKDF2-HMAC-SHA-256 of one output block (32 bytes), by OpenSSL. Throws
+// r08::Error when it cannot be computed.
+QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations);
+
 // The verifier in the form PostgreSQL keeps for a login's password:
 //   SCRAM-SHA-256$<iterations>:<salt>$<StoredKey>:<ServerKey>   (base64)
 // with SaltedPassword = PBKDF2-HMAC-SHA-256(password, salt, iterations),

@@ -1,13 +1,13 @@
 #include "platform/server/PasswordHash.h"
 
 #include "platform/Error.h"
+#include "platform/data/Scram.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>
 #include <QStringList>
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 
@@ -19,18 +19,11 @@ constexpr int kDigestSize = 32;
 constexpr int kSaltSize = 16;
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 
-// PBKDF2-HMAC-SHA256 of one output block (the derived key is one digest long),
-// by OpenSSL: the same rounds as the stored hashes ask for, about ten times
+// By OpenSSL: the same rounds as the stored hashes ask for, about ten times
 // faster than hashing each round through Qt.
 QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations)
 {
-    QByteArray result(kDigestSize, '\0');
-    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-                          reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations,
-                          EVP_sha256(), kDigestSize, reinterpret_cast<unsigned char*>(result.data()))
-        != 1)
-        throw Error(QStringLiteral("Não foi possível calcular o resumo da senha."));
-    return result;
+    return data::pbkdf2Sha256(password, salt, iterations);
 }
 
 bool equalConstantTime(const QByteArray& a, const QByteArray& b)
