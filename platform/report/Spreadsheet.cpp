@@ -207,6 +207,14 @@ QString csvField(const QVariant& v)
     case CellKind::DateTime: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     case CellKind::Text: s = v.toString(); break;
     }
+    // A text from the database that a spreadsheet would take for a formula
+    // (=, +, -, @, or a tab or return first) is kept as text, as OWASP's rule
+    // for CSV files has it: a leading apostrophe, the field quoted.
+    static const QString kFormulaStart = QStringLiteral("=+-@\t\r");
+    if (!s.isEmpty() && kFormulaStart.contains(s.front())) {
+        s.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return QStringLiteral("\"'") + s + u'"';
+    }
     // Quoted when it holds what would split it, and always when it would read
     // as a number (a SISBOV code keeps its zeros and digits).
     bool numeric = false;

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/report/PdfWriter.h"
 #include "platform/report/Renderer.h"
+#include "platform/report/Spreadsheet.h"
 
 #include <gtest/gtest.h>
 
@@ -95,4 +96,33 @@ TEST(Output, PdfReplacesAnEarlierFileOnlyWhenWrittenWhole)
     EXPECT_TRUE(contents(file).startsWith("%PDF-"));
     EXPECT_TRUE(contents(file).trimmed().endsWith("%%EOF"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.pdf")});
+}
+
+TEST(Output, CsvKeepsEveryTextAsTextNeverAFormula)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("rows.csv");
+    const struct {
+        QVariant cell;
+        const char* field;
+    } cases[] = {
+        {QStringLiteral("=HYPERLINK(\"x\")"), "\"'=HYPERLINK(\"\"x\"\")\""},
+        {QStringLiteral("+55 11"), "\"'+55 11\""},
+        {QStringLiteral("-2+3"), "\"'-2+3\""},
+        {QStringLiteral("@SUM(A1)"), "\"'@SUM(A1)\""},
+        {QStringLiteral("\tx"), "\"'\tx\""},
+        {QStringLiteral("005344688"), "=\"005344688\""},
+        {QStringLiteral("Câmara 1; norte"), "\"Câmara 1; norte\""},
+        {QStringLiteral("Câmara 1"), "Câmara 1"},
+        {-2.5, "-2,5"},
+    };
+    SheetTable sheet;
+    sheet.headers << "A";
+    for (const auto& c : cases)
+        sheet.rows.push_back({c.cell});
+    writeCsv(sheet, file);
+    const QStringList lines = QString::fromUtf8(contents(file)).remove(QChar(0xfeff)).split("\r\n");
+    ASSERT_GE(lines.size(), int(std::size(cases)) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(lines.at(int(i) + 1), QString::fromUtf8(cases[i].field)) << cases[i].field;
 }
