@@ -1,9 +1,17 @@
 SELECT X.*,
        COUNT(*) OVER (PARTITION BY X.ID_CAMARA) TOTAL_CAMARA
   FROM (
-       -- band A, conforming
+       -- band A sides
        SELECT CASE WHEN NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END BANDA,
-              'Carcaças Conforme' TIPO,
+              CASE WHEN EXISTS ( SELECT 1
+                                   FROM VORNA_PEC.HISTORICO_ANOMALIA HA
+                                   LEFT JOIN VORNA_PEC.V_DESCRICAO_PONTO_CONTROLE VP
+                                     ON VP.PONTO_CONTROLE = HA.PONTO_CONTROLE
+                                  WHERE HA.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE
+                                    AND HA.RESULTADO_CLASSIFICACAO IN ( 'NR', 'NE' )
+                                    AND HA.BANDA = CASE WHEN NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END
+                                    AND NVL(VP.ORDEM, 0) < 7 )
+                   THEN 'Carcaças não Conforme' ELSE 'Carcaças Conforme' END TIPO,
               R.SEQUENCIA_ABATE,
               L.SEQUENCIA SEQ_LOTE,
               NVL(D.NUMERO_DIA, R.NUMERO_BRINCO) NUMERO_DIA,
@@ -48,74 +56,18 @@ SELECT X.*,
           AND ( :FILTRARLOTE = 0
                 OR ( :FILTRARLOTE = 1
                      AND L.SEQUENCIA IN ( SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 4 ) ) )
-          AND NOT EXISTS ( SELECT 1
-                        FROM VORNA_PEC.HISTORICO_ANOMALIA HA
-                        LEFT JOIN VORNA_PEC.V_DESCRICAO_PONTO_CONTROLE VP
-                          ON VP.PONTO_CONTROLE = HA.PONTO_CONTROLE
-                       WHERE HA.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE
-                         AND HA.RESULTADO_CLASSIFICACAO IN ( 'NR', 'NE' )
-                         AND HA.BANDA = CASE WHEN NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END
-                         AND NVL(VP.ORDEM, 0) < 7 )
        UNION ALL
-       -- band A, not conforming
-       SELECT CASE WHEN NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END BANDA,
-              'Carcaças não Conforme' TIPO,
-              R.SEQUENCIA_ABATE,
-              L.SEQUENCIA SEQ_LOTE,
-              NVL(D.NUMERO_DIA, R.NUMERO_BRINCO) NUMERO_DIA,
-              D.DESCLASSIFICADO,
-              DA.SIGLA CLASSIFICACAO,
-              SUBSTR(CASE WHEN T.GRAXARIA = 1
-                          THEN T.MOTIVO_DESCLASSIFICACAO
-                          ELSE VORNA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, CASE WHEN NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END)
-                     END, 1, 100) STATUS,
-              SUBSTR(VORNA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, CASE WHEN NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END), 1, 40) ANOMALIAS,
-              CASE WHEN R.RESULTADO_CLASSIFICACAO = 'NR' THEN 'NR' ELSE MD.DESCRICAO END MOTIVO,
-              TRIM(USER) USUARIO,
-              DA.ID_DESTINO_ABATE,
-              T.GRAXARIA,
-              E.ID_CAMARA
-         FROM VORNA_PEC.REGISTRO_ABATE R
-         JOIN VORNA_PEC.LOTE_ABATE L
-           ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
-         JOIN VORNA_PEC.ORDEM_COMPRA_GADO OC
-           ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
-         JOIN VORNA_PCP.LINHA_PRODUCAO LP
-           ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
-         LEFT JOIN VORNA_PEC.PARAMETROS PR
-           ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
-         JOIN VORNA_PEC.TIPIFICACAO_GADO T
-           ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO
-         JOIN VORNA_MAT.ENDERECO_ALMOXARIFADO E
-           ON E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO
-         JOIN VORNA_PEC.DESTINO_ABATE DA
-           ON DA.ID_DESTINO_ABATE = COALESCE(R.PROCEDENCIA_CAMARA, R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE)
-         LEFT JOIN VORNA_PEC.DIA D
-           ON D.ID_DIA = R.ID_DIA
-         LEFT JOIN VORNA_PEC.MOTIVO_DESCLASSIFICACAO MD
-           ON MD.SIGLA = R.MOTIVO_DESCLASSIFICACAO
-        WHERE R.DATA_ABATE = :DATA_ABATE
-          AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
-          AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
-          AND E.ID_CAMARA  = :ID_CAMARA
-          AND ( :filtrarProcedencia = 0
-                OR ( :filtrarProcedencia = 1
-                     AND DA.SIGLA IN ( SELECT CI.CARACTER FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 3 ) ) )
-          AND ( :FILTRARLOTE = 0
-                OR ( :FILTRARLOTE = 1
-                     AND L.SEQUENCIA IN ( SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 4 ) ) )
-          AND EXISTS ( SELECT 1
-                        FROM VORNA_PEC.HISTORICO_ANOMALIA HA
-                        LEFT JOIN VORNA_PEC.V_DESCRICAO_PONTO_CONTROLE VP
-                          ON VP.PONTO_CONTROLE = HA.PONTO_CONTROLE
-                       WHERE HA.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE
-                         AND HA.RESULTADO_CLASSIFICACAO IN ( 'NR', 'NE' )
-                         AND HA.BANDA = CASE WHEN NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END
-                         AND NVL(VP.ORDEM, 0) < 7 )
-       UNION ALL
-       -- band B (band mode only), conforming
+       -- band B sides (band mode only)
        SELECT 'B' BANDA,
-              'Carcaças Conforme' TIPO,
+              CASE WHEN EXISTS ( SELECT 1
+                                   FROM VORNA_PEC.HISTORICO_ANOMALIA HA
+                                   LEFT JOIN VORNA_PEC.V_DESCRICAO_PONTO_CONTROLE VP
+                                     ON VP.PONTO_CONTROLE = HA.PONTO_CONTROLE
+                                  WHERE HA.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE
+                                    AND HA.RESULTADO_CLASSIFICACAO IN ( 'NR', 'NE' )
+                                    AND HA.BANDA = 'B'
+                                    AND NVL(VP.ORDEM, 0) < 7 )
+                   THEN 'Carcaças não Conforme' ELSE 'Carcaças Conforme' END TIPO,
               R.SEQUENCIA_ABATE,
               L.SEQUENCIA SEQ_LOTE,
               NVL(D.NUMERO_DIA, R.NUMERO_BRINCO) NUMERO_DIA,
@@ -161,70 +113,5 @@ SELECT X.*,
           AND ( :FILTRARLOTE = 0
                 OR ( :FILTRARLOTE = 1
                      AND L.SEQUENCIA IN ( SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 4 ) ) )
-          AND NOT EXISTS ( SELECT 1
-                        FROM VORNA_PEC.HISTORICO_ANOMALIA HA
-                        LEFT JOIN VORNA_PEC.V_DESCRICAO_PONTO_CONTROLE VP
-                          ON VP.PONTO_CONTROLE = HA.PONTO_CONTROLE
-                       WHERE HA.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE
-                         AND HA.RESULTADO_CLASSIFICACAO IN ( 'NR', 'NE' )
-                         AND HA.BANDA = 'B'
-                         AND NVL(VP.ORDEM, 0) < 7 )
-       UNION ALL
-       -- band B (band mode only), not conforming
-       SELECT 'B' BANDA,
-              'Carcaças não Conforme' TIPO,
-              R.SEQUENCIA_ABATE,
-              L.SEQUENCIA SEQ_LOTE,
-              NVL(D.NUMERO_DIA, R.NUMERO_BRINCO) NUMERO_DIA,
-              D.DESCLASSIFICADO,
-              DA.SIGLA CLASSIFICACAO,
-              SUBSTR(CASE WHEN T.GRAXARIA = 1
-                          THEN T.MOTIVO_DESCLASSIFICACAO
-                          ELSE VORNA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'B')
-                     END, 1, 100) STATUS,
-              SUBSTR(VORNA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, 'B'), 1, 40) ANOMALIAS,
-              CASE WHEN R.RESULTADO_CLASSIFICACAO = 'NR' THEN 'NR' ELSE MD.DESCRICAO END MOTIVO,
-              TRIM(USER) USUARIO,
-              DA.ID_DESTINO_ABATE,
-              T.GRAXARIA,
-              E.ID_CAMARA
-         FROM VORNA_PEC.REGISTRO_ABATE R
-         JOIN VORNA_PEC.LOTE_ABATE L
-           ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
-         JOIN VORNA_PEC.ORDEM_COMPRA_GADO OC
-           ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
-         JOIN VORNA_PCP.LINHA_PRODUCAO LP
-           ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
-         LEFT JOIN VORNA_PEC.PARAMETROS PR
-           ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
-         JOIN VORNA_PEC.TIPIFICACAO_GADO T
-           ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO_B
-         JOIN VORNA_MAT.ENDERECO_ALMOXARIFADO E
-           ON E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO_B
-         JOIN VORNA_PEC.DESTINO_ABATE DA
-           ON DA.ID_DESTINO_ABATE = COALESCE(R.PROCEDENCIA_CAMARA_B, R.PROCEDENCIA_CLASSFINAL_B, L.ID_DESTINO_ABATE)
-         LEFT JOIN VORNA_PEC.DIA D
-           ON D.ID_DIA = R.ID_DIA
-         LEFT JOIN VORNA_PEC.MOTIVO_DESCLASSIFICACAO MD
-           ON MD.SIGLA = R.MOTIVO_DESCLASSIFICACAO
-        WHERE R.DATA_ABATE = :DATA_ABATE
-          AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
-          AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
-          AND NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1
-          AND E.ID_CAMARA  = :ID_CAMARA
-          AND ( :filtrarProcedencia = 0
-                OR ( :filtrarProcedencia = 1
-                     AND DA.SIGLA IN ( SELECT CI.CARACTER FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 3 ) ) )
-          AND ( :FILTRARLOTE = 0
-                OR ( :FILTRARLOTE = 1
-                     AND L.SEQUENCIA IN ( SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 4 ) ) )
-          AND EXISTS ( SELECT 1
-                        FROM VORNA_PEC.HISTORICO_ANOMALIA HA
-                        LEFT JOIN VORNA_PEC.V_DESCRICAO_PONTO_CONTROLE VP
-                          ON VP.PONTO_CONTROLE = HA.PONTO_CONTROLE
-                       WHERE HA.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE
-                         AND HA.RESULTADO_CLASSIFICACAO IN ( 'NR', 'NE' )
-                         AND HA.BANDA = 'B'
-                         AND NVL(VP.ORDEM, 0) < 7 )
        ) X
  ORDER BY X.SEQ_LOTE, X.SEQUENCIA_ABATE, X.BANDA
