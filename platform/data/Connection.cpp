@@ -191,8 +191,29 @@ QByteArray Connection::changeMark() const
                                    d->snapshot == SnapshotState::Active || d->snapshot == SnapshotState::Failed});
 }
 
+std::unique_ptr<QSqlQuery> KeptStatements::take(const QString& text, quint64 session)
+{
+    for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+        if (it->session == session && it->text == text) {
+            std::unique_ptr<QSqlQuery> query = std::move(it->query);
+            m_kept.erase(it);
+            return query;
+        }
+    }
+    return nullptr;
+}
+
+void KeptStatements::keep(const QString& text, quint64 session, std::unique_ptr<QSqlQuery> query)
+{
+    if (m_kept.size() >= kLimit)
+        m_kept.pop_front();
+    m_kept.push_back({text, session, std::move(query)});
+}
+
 void Connection::close()
 {
+    // Before the handle closes: a statement deallocates on its session.
+    d->kept->clear();
     if (QSqlDatabase::contains(d->connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(d->connectionName, false);
         db.close();

@@ -7,7 +7,10 @@
 #include <QPair>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 
+#include <deque>
+#include <memory>
 #include <optional>
 
 namespace r08::platform::data {
@@ -65,6 +68,30 @@ namespace r08::platform::data {
 // | ACTIVE/FAILED -> BROKEN           | open() of a new session under the snapshot |
 // | ACTIVE/FAILED/BROKEN -> NONE      | endReadSnapshot(), abandonReadSnapshot()   |
 enum class SessionState { Closed, Opening, Open, Lost };
+
+// Statements that queries let go of, still prepared, for the next query of
+// the same text on the same session. A run stages each list item with an
+// INSERT of its own; on a server, preparing it anew for each item costs a
+// round trip to prepare and one to deallocate. The newest few are kept; all
+// go when the session closes. A query holds the pool weakly, so one that
+// outlives its connection only drops its statement.
+class KeptStatements
+{
+public:
+    std::unique_ptr<QSqlQuery> take(const QString& text, quint64 session);
+    void keep(const QString& text, quint64 session, std::unique_ptr<QSqlQuery> query);
+    void clear() { m_kept.clear(); }
+
+private:
+    struct Kept {
+        QString text;
+        quint64 session;
+        std::unique_ptr<QSqlQuery> query;
+    };
+    static constexpr std::size_t kLimit = 16;
+    std::deque<Kept> m_kept; // oldest first
+};
+
 enum class SnapshotState { None, Active, Failed, Broken };
 
 struct Connection::Private {
@@ -82,6 +109,7 @@ struct Connection::Private {
     quint64 snapshotSerial = 0; // counts the snapshots begun
     quint64 failedStatements = 0;
     quint64 statementsRun = 0; // statements sent, but for the reads of the change mark and staged lists
+    std::shared_ptr<KeptStatements> kept = std::make_shared<KeptStatements>();
 
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
     // A session to run statements on (the after-connect steps run in OPENING).

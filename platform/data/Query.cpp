@@ -84,12 +84,15 @@ void setStagingTable(StagingTable table)
 
 struct Query::Private {
     explicit Private(Connection& c) : connection(c) {}
+    ~Private() { release(); }
 
     Connection& connection;
     QStringList lines;
     Params params;
     std::unique_ptr<QSqlQuery> query;
     quint64 preparedSession = 0;
+    QString preparedText; // the driver's text of query
+    std::weak_ptr<KeptStatements> keptBy; // the pool of the connection that prepared it
     // Where the connection stood: its session, snapshot and statements sent.
     using Quiet = std::tuple<quint64, quint64, quint64>;
     // The last result, kept for setReuseUnchangedResult.
@@ -142,6 +145,10 @@ struct Query::Private {
         // Every occurrence becomes a positional marker with its own value, so a
         // repeated name works alike on every driver.
         const QString text = detail::driverText(translated, occurrences);
+        if (auto kept = conn().kept->take(text, connection.sessionId())) {
+            adopt(std::move(kept), text);
+            return;
+        }
         const QSqlDatabase db = conn().db();
         if (!db.isValid() || !db.isOpen())
             throw LostConnection{QStringLiteral("A conexão com o banco de dados foi perdida.")};
@@ -153,8 +160,29 @@ struct Query::Private {
             const QSqlError e = q->lastError();
             fail(e);
         }
-        query = std::move(q);
+        adopt(std::move(q), text);
+    }
+
+    void adopt(std::unique_ptr<QSqlQuery> prepared, const QString& text)
+    {
+        query = std::move(prepared);
         preparedSession = connection.sessionId();
+        preparedText = text;
+        keptBy = conn().kept;
+    }
+
+    // Lets go of the prepared statement, to the connection's pool while its
+    // session lasts.
+    void release()
+    {
+        if (!query)
+            return;
+        const auto pool = keptBy.lock();
+        if (pool && preparedSession == connection.sessionId() && conn().session == SessionState::Open) {
+            query->finish();
+            pool->keep(preparedText, preparedSession, std::move(query));
+        }
+        query.reset();
     }
 
     void execute()
@@ -286,7 +314,7 @@ void Query::setSql(const QStringList& lines)
     if (lines == d->lines)
         return;
     d->lines = lines;
-    d->query.reset();
+    d->release();
     d->staged.reset();
     d->stagedLists.reset();
     d->params.rebuild(sqlText());

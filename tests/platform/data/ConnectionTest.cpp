@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <ctime>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace r08::platform::data;
@@ -263,6 +264,51 @@ TEST(Connection, LostConnectionIsReopenedAndTheStatementRetried)
     EXPECT_NE(c.sessionId(), session);
     // Per-connection state did not survive.
     EXPECT_TRUE(errorOf([&] { singleValue(c, "SELECT X FROM ESTADO"); }).contains("ESTADO"));
+}
+
+// Statements that queries let go of are prepared again for the next query of
+// the same text: each keeps its own values, and none crosses into another
+// session or outlives its connection.
+TEST(Connection, AStatementLetGoServesTheNextQueryOfItsTextOnItsSessionOnly)
+{
+    FixtureBuilder db;
+    auto c = std::make_unique<Connection>();
+    connectTo(*c, db);
+    const auto stage = [&](int value) {
+        Query insert(*c);
+        insert.setSqlText("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (:CHAVE, :DADOS)");
+        insert.paramByName("CHAVE").setInteger(4);
+        insert.paramByName("DADOS").setInteger(value);
+        insert.execSql();
+    };
+    const QString sum = QStringLiteral("SELECT SUM(NUMERO) FROM VORNA.CLAUSULA_IN WHERE CHAVE = 4");
+    for (int value : {1, 20, 300})
+        stage(value);
+    EXPECT_EQ(singleValue(*c, sum).toInt(), 321);
+
+    // Two queries of one text at once: each its own statement and values.
+    Query first(*c), second(*c);
+    for (Query* q : {&first, &second})
+        q->setSqlText("SELECT NUMERO FROM VORNA.CLAUSULA_IN WHERE CHAVE = 4 AND NUMERO >= :n ORDER BY NUMERO");
+    first.paramByName("n").setInteger(20);
+    second.paramByName("n").setInteger(300);
+    EXPECT_EQ(first.fetchAll().rows.size(), 2);
+    EXPECT_EQ(second.fetchAll().rows.size(), 1);
+    EXPECT_EQ(first.fetchAll().rows.size(), 2);
+
+    // A new session: the staging is empty and the same texts work on it.
+    c->close();
+    c->open();
+    enableRole(*c, db);
+    stage(5000);
+    EXPECT_EQ(singleValue(*c, sum).toInt(), 5000);
+
+    // A query prepared on a connection that goes first lets go of nothing.
+    auto late = std::make_unique<Query>(*c);
+    late->setSqlText(sum);
+    EXPECT_EQ(late->fetchAll().value(0, 0).toInt(), 5000);
+    c.reset();
+    late.reset();
 }
 
 TEST(Connection, ABusyDatabaseIsAnErrorOfTheStatementNotALostConnection)
