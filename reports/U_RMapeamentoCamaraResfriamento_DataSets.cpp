@@ -183,6 +183,19 @@ void MapeamentoDataSets::openLotes(double idCamara, const RunFilter& filter)
     cds_lotes.setRows(std::move(mine));
 }
 
+void MapeamentoDataSets::openResumo(const RunFilter& filter, const QString& chamberFilterList)
+{
+    cds_Resumo.close();
+    prepareResumo(filter, chamberFilterList);
+    cds_Resumo.open();
+}
+
+void MapeamentoDataSets::readResumoBeside(const RunFilter& filter, const QString& chamberFilterList)
+{
+    prepareResumo(filter, chamberFilterList);
+    Q_Resumo.readBeside();
+}
+
 void MapeamentoDataSets::FillLegendKeys()
 {
     session::ClearInClause(m_connection, 5);
@@ -241,15 +254,13 @@ MapeamentoDataSetsV6::MapeamentoDataSetsV6(platform::data::Connection& connectio
     sqlResumoOriginal = Q_Resumo.sql();
 }
 
-void MapeamentoDataSetsV6::openResumo(const RunFilter& filter, const QString& chamberFilterList)
+void MapeamentoDataSetsV6::prepareResumo(const RunFilter& filter, const QString& chamberFilterList)
 {
-    cds_Resumo.close();
     Q_Resumo.setSql(sqlResumoOriginal);
     if (!chamberFilterList.trimmed().isEmpty())
         session::ReplaceInQuerySQL(Q_Resumo, QStringLiteral("/*FILTRO_ID_CAMARAS*/"),
                           QStringLiteral(" AND C.CODIGO_CAMARA IN ( ") + chamberFilterList + QStringLiteral(" ) "));
     setRunParams(Q_Resumo, filter);
-    cds_Resumo.open();
 }
 
 MapeamentoDataSetsV8::MapeamentoDataSetsV8(platform::data::Connection& connection)
@@ -281,11 +292,9 @@ QString MapeamentoDataSetsV8::adaptSql(const QString& queryName, QString text) c
     return text;
 }
 
-void MapeamentoDataSetsV8::openResumo(const RunFilter& filter, const QString&)
+void MapeamentoDataSetsV8::prepareResumo(const RunFilter& filter, const QString&)
 {
-    cds_Resumo.close();
     setRunParams(Q_Resumo, filter);
-    cds_Resumo.open();
 }
 
 } // namespace r08::reports

@@ -75,7 +75,10 @@ public:
 
     // The summary; `chamberFilterList` is the chamber memo's codes joined by ","
     // (read by version 6 only; version 8 takes the staged key 1).
-    virtual void openResumo(const RunFilter& filter, const QString& chamberFilterList) = 0;
+    void openResumo(const RunFilter& filter, const QString& chamberFilterList);
+    // Starts reading the same summary beside the run's other reads, where the
+    // database allows (Query::readBeside); openResumo then takes its rows.
+    void readResumoBeside(const RunFilter& filter, const QString& chamberFilterList);
 
     // Stages the codes that the summary rows use (keys 5, 6 and 7) for the legends.
     void FillLegendKeys();
@@ -93,6 +96,8 @@ protected:
     // A version's differences from the shared query texts.
     virtual QString adaptSql(const QString& queryName, QString text) const { return text; }
     static void setRunParams(platform::data::Query& query, const RunFilter& filter);
+    // The summary's text and values for a run.
+    virtual void prepareResumo(const RunFilter& filter, const QString& chamberFilterList) = 0;
 
 private:
     std::optional<QList<qint64>> m_lotChambers;  // the chambers Q_Lotes reads, in its text
@@ -106,7 +111,8 @@ public:
     // The summary query as designed; each run starts from it.
     QStringList sqlResumoOriginal;
 
-    void openResumo(const RunFilter& filter, const QString& chamberFilterList) override;
+protected:
+    void prepareResumo(const RunFilter& filter, const QString& chamberFilterList) override;
 };
 
 class MapeamentoDataSetsV8 : public MapeamentoDataSets {
@@ -114,9 +120,8 @@ public:
     explicit MapeamentoDataSetsV8(platform::data::Connection& connection);
     int version() const override { return 8; }
 
-    void openResumo(const RunFilter& filter, const QString& chamberFilterList) override;
-
 protected:
+    void prepareResumo(const RunFilter& filter, const QString& chamberFilterList) override;
     QString adaptSql(const QString& queryName, QString text) const override;
 };
 

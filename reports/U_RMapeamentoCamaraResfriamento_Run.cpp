@@ -329,6 +329,9 @@ bool MapeamentoRun::prepare(const MapeamentoRequest& request)
 {
     m_request = request;
     abandon();
+    // The summary is read on a second session, where the server allows,
+    // which opens meanwhile (stageAndOpen).
+    m_connection.openSideSession();
     // Read outside the snapshot: a failure there would end the snapshot's
     // transaction on a server that ends it at a failed statement, and count
     // as a failure of the run.
@@ -368,6 +371,9 @@ bool MapeamentoRun::stageAndOpen()
     stageLines(m_connection, 1, countedLines(m_request.chambers));
 
     const RunFilter runFilter = filter();
+    // The summary needs nothing the other reads find: on a server that can
+    // share this snapshot with a second session, it is read there meanwhile.
+    m_dataSets->readResumoBeside(runFilter, ChamberFilterList());
     m_dataSets->openRelatorio(runFilter);
     if (m_dataSets->cds_Relatorio.isEmpty())
         return false;

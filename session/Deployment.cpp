@@ -23,7 +23,9 @@ void install()
     // The lists a run stages for its statements (AddInClause).
     platform::data::setStagingTable({"CLAUSULA_IN", "CHAVE",
                                      QStringLiteral("SELECT CHAVE, NUMERO, DATA, CARACTER FROM VORNA.CLAUSULA_IN "
-                                                    "WHERE %1 ORDER BY 1, 2, 3, 4")});
+                                                    "WHERE %1 ORDER BY 1, 2, 3, 4"),
+                                     QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO, DATA, CARACTER) "
+                                                    "VALUES (:CHAVE, :NUMERO, :DATA, :CARACTER)")});
 }
 
 } // namespace r08::session

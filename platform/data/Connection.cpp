@@ -212,6 +212,7 @@ void KeptStatements::keep(const QString& text, quint64 session, std::unique_ptr<
 
 void Connection::close()
 {
+    d->side.reset();
     // Before the handle closes: a statement deallocates on its session.
     d->kept->clear();
     if (QSqlDatabase::contains(d->connectionName)) {
@@ -235,8 +236,28 @@ void Connection::reopenIfLost()
         open();
 }
 
-void Connection::beginReadSnapshot()
+void Connection::openSideSession()
 {
+    d->side.reset();
+    if (d->session != SessionState::Open || d->inSnapshot()
+        || d->backend->dialect().exportSnapshotStatement().isEmpty())
+        return;
+    d->side = std::make_unique<detail::SideSession>(
+        detail::SideOpening{d->database, d->userName, d->password, d->extraParams, d->afterConnect});
+}
+
+void Connection::beginReadSnapshot(const QString& shared)
+{
+    // The second session, if any, has passed its role step before this one starts.
+    if (d->side && !d->side->ready())
+        d->side.reset();
+    QStringList statements = d->backend->dialect().readSnapshotStatements();
+    if (!shared.isEmpty()) {
+        const QString take = d->backend->dialect().importSnapshotStatement(shared);
+        if (take.isEmpty())
+            throw Error(QStringLiteral("Não foi possível iniciar a leitura dos dados: instantâneo \"%1\" inválido.").arg(shared));
+        statements << take;
+    }
     abandonReadSnapshot();
     reopenIfLost();
     if (!d->hasSession())
@@ -250,7 +271,7 @@ void Connection::beginReadSnapshot()
         } else if (QSqlDatabase db = d->db(); !db.transaction()) {
             failure = db.lastError();
         } else {
-            for (const QString& sql : d->backend->dialect().readSnapshotStatements()) {
+            for (const QString& sql : std::as_const(statements)) {
                 failure = d->runOwnStatement(sql);
                 if (failure) {
                     d->db().rollback();
@@ -278,6 +299,8 @@ void Connection::endReadSnapshot()
     const SnapshotState ended = std::exchange(d->snapshot, SnapshotState::None);
     if (ended == SnapshotState::None)
         return;
+    // A second session the snapshot did not use.
+    d->side.reset();
     if (ended == SnapshotState::Broken)
         throw SessionLost();
     if (ended == SnapshotState::Failed) {
@@ -304,6 +327,7 @@ void Connection::abandonReadSnapshot()
 {
     if (std::exchange(d->snapshot, SnapshotState::None) == SnapshotState::None)
         return;
+    d->side.reset();
     if (QSqlDatabase db = d->db(); db.isValid() && db.isOpen())
         db.rollback();
 }

@@ -92,7 +92,15 @@ public:
     // inside the snapshot is reopened, but the failing statement and every
     // later one fail until the snapshot ends: neither the view nor the staged
     // lists survived, and a result mixing two sessions would be wrong.
-    void beginReadSnapshot();
+    // `shared`: the name another session's snapshot was given for this one to
+    // take (Query::readBeside).
+    void beginReadSnapshot(const QString& shared = {});
+    // Opens, on a thread of its own, a second session like this one for one
+    // read beside the next snapshot (Query::readBeside). Before that snapshot
+    // begins: a session that passed its role step after the snapshot's start
+    // would not see that it did. Does nothing where the server cannot share
+    // a snapshot; the snapshot goes on without it when it cannot be opened.
+    void openSideSession();
     // Ends the snapshot. Throws SessionLost when the session was lost inside
     // it, ReadFailed when a statement failed inside it, r08::Error when it
     // cannot be closed properly.

@@ -2,6 +2,7 @@
 
 #include "platform/data/Backend.h"
 #include "platform/data/Connection.h"
+#include "platform/data/SideRead_p.h"
 
 #include <QList>
 #include <QPair>
@@ -110,6 +111,8 @@ struct Connection::Private {
     quint64 failedStatements = 0;
     quint64 statementsRun = 0; // statements sent, but for the reads of the change mark and staged lists
     std::shared_ptr<KeptStatements> kept = std::make_shared<KeptStatements>();
+    // A second session opened for one read beside the next snapshot.
+    std::unique_ptr<detail::SideSession> side;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
     // A session to run statements on (the after-connect steps run in OPENING).

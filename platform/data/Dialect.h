@@ -42,6 +42,12 @@ public:
     // its password (a challenge and a keyed answer) rather than by
     // "SET ROLE r IDENTIFIED BY p", whose text would carry the password.
     virtual bool provesRolePassword() const { return false; }
+    // Another session may read with this session's snapshot: the statement
+    // whose one value names the running snapshot, and the one that takes a
+    // named snapshot on a transaction just begun (empty: the name is not one
+    // this server gives). Empty where the server cannot share a snapshot.
+    virtual QString exportSnapshotStatement() const { return {}; }
+    virtual QString importSnapshotStatement(const QString& name) const { return {}; }
 };
 
 namespace detail {

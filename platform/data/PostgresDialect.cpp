@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 
 namespace r08::platform::data {
@@ -137,6 +138,21 @@ Failure PostgresDialect::classify(const QSqlError& error) const
 QStringList PostgresDialect::readSnapshotStatements() const
 {
     return {QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")};
+}
+
+QString PostgresDialect::exportSnapshotStatement() const
+{
+    return QStringLiteral("SELECT pg_export_snapshot()");
+}
+
+QString PostgresDialect::importSnapshotStatement(const QString& name) const
+{
+    // The server's names are hexadecimal words and a number ("00000003-0000001B-1");
+    // anything else is not written into a statement.
+    static const QRegularExpression form(QStringLiteral("^[0-9A-F]{1,16}(-[0-9A-F]{1,16})+$"));
+    if (!form.match(name).hasMatch())
+        return {};
+    return QStringLiteral("SET TRANSACTION SNAPSHOT '%1'").arg(name);
 }
 
 } // namespace r08::platform::data

@@ -42,6 +42,8 @@ public:
     // temporary staging table still writable.
     QStringList readSnapshotStatements() const override;
     bool provesRolePassword() const override { return true; }
+    QString exportSnapshotStatement() const override;
+    QString importSnapshotStatement(const QString& name) const override;
 
     // The names the rewriting knows, upper case.
     struct Names {

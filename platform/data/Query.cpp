@@ -4,6 +4,7 @@
 #include "platform/data/Backend.h"
 #include "platform/data/Connection_p.h"
 #include "platform/data/QueryRows_p.h"
+#include "platform/data/SideRead_p.h"
 #include "platform/data/SqlLexer_p.h"
 #include "platform/data/StatementFaults.h"
 
@@ -110,6 +111,38 @@ struct Query::Private {
     std::unique_ptr<QSqlQuery> stagedLists;
     quint64 stagedListsSession = 0;
     QStringList occurrences; // placeholder names of the prepared text, in order
+    // A read of this text and these values started on a side session.
+    struct Beside {
+        QStringList lines;
+        QVariantList values;
+        quint64 snapshotSerial;
+        std::unique_ptr<detail::SideSession> session; // reading them
+        std::future<std::optional<RowSet>> rows;
+    };
+    std::optional<Beside> beside;
+
+    // The values and types of the parameters, to tell whether they changed.
+    QVariantList paramValues() const
+    {
+        QVariantList values;
+        for (int i = 0; i < params.count(); ++i)
+            values << params.at(i).value() << int(params.at(i).dataType());
+        return values;
+    }
+
+    // The rows read beside for the present text and values in the running
+    // snapshot, if that read went well; any other is let go.
+    std::optional<RowSet> takeBeside()
+    {
+        if (!beside)
+            return std::nullopt;
+        Beside read = std::move(*beside);
+        beside.reset();
+        if (read.lines != lines || read.values != paramValues() || read.snapshotSerial != conn().snapshotSerial
+            || conn().snapshot != SnapshotState::Active)
+            return std::nullopt;
+        return read.rows.get();
+    }
 
     Connection::Private& conn() const { return *connection.d; }
 
@@ -344,9 +377,7 @@ int Query::execSql()
 RowSet Query::fetchAll()
 {
     if (d->reuse.enabled) {
-        QVariantList values;
-        for (int i = 0; i < d->params.count(); ++i)
-            values << d->params.at(i).value() << int(d->params.at(i).dataType());
+        const QVariantList values = d->paramValues();
         const bool same = d->lines == d->reuse.lines && values == d->reuse.values;
         // No statement since the rows were last found current: nothing to ask.
         if (same && d->reuse.quiet && d->reuse.quiet == d->quietMark())
@@ -365,10 +396,47 @@ RowSet Query::fetchAll()
         d->reuse = {true, mark, d->lines, values, rows, quiet};
         return rows;
     }
+    if (std::optional<RowSet> rows = d->takeBeside())
+        return std::move(*rows);
     return d->withReconnect([this] {
         d->execute();
         return d->read();
     });
+}
+
+void Query::readBeside()
+{
+    d->beside.reset();
+    Connection::Private& c = d->conn();
+    std::unique_ptr<detail::SideSession> side = std::move(c.side);
+    const Dialect& dialect = d->connection.dialect();
+    const StagingTable& staging = stagingTable();
+    if (!side || d->reuse.enabled || c.snapshot != SnapshotState::Active || c.session != SessionState::Open
+        || staging.readStatement.isEmpty() || staging.insertStatement.isEmpty())
+        return;
+    detail::SideJob job;
+    // Read here without counting: neither is a statement of the report's.
+    QSqlQuery name(c.db());
+    if (!name.exec(dialect.exportSnapshotStatement()) || !name.next())
+        return;
+    job.snapshot = name.value(0).toString();
+    QSqlQuery staged(c.db());
+    staged.setForwardOnly(true);
+    if (!staged.exec(dialect.translate(staging.readStatement.arg(QStringLiteral("1 = 1")))))
+        return;
+    for (int i = 0; i < staged.record().count(); ++i)
+        job.stagedColumns << staged.record().fieldName(i).toUpper();
+    while (staged.next()) {
+        QVariantList row;
+        for (int i = 0; i < job.stagedColumns.size(); ++i)
+            row << staged.value(i);
+        job.stagedRows << row;
+    }
+    job.insertStaged = staging.insertStatement;
+    job.lines = d->lines;
+    job.params = d->params;
+    std::future<std::optional<RowSet>> rows = side->read(std::move(job));
+    d->beside = Private::Beside{d->lines, d->paramValues(), c.snapshotSerial, std::move(side), std::move(rows)};
 }
 
 void Query::setReuseUnchangedResult(bool reuse)

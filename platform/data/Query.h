@@ -18,6 +18,7 @@ struct StagingTable {
     QByteArray table;       // the name statements read it by (CLAUSULA_IN)
     QByteArray keyColumn;   // the column of the list's key (CHAVE)
     QString readStatement;  // every list in a stable order, "%1" the keys' condition
+    QString insertStatement; // one row, its values by the read's column names (":CHAVE")
 };
 // Registered by the module's session layer at start-up.
 void setStagingTable(StagingTable table);
@@ -48,6 +49,14 @@ public:
     int execSql();
     // Runs a SELECT and reads every row, forward only.
     RowSet fetchAll();
+    // Starts reading this query's rows, with its present text and values, on
+    // a session of its own that sees this connection's read snapshot and the
+    // lists staged here, while this connection goes on with other statements;
+    // the next fetchAll() with the same text and values in the same snapshot
+    // takes them. Where the server cannot share a snapshot, outside one, or
+    // when the side session cannot be had, that fetchAll() reads here.
+    // For reads only.
+    void readBeside();
 
     // For statements whose result depends on the tables alone (no clock, no
     // session state): a fetch with the same text and parameter values as the

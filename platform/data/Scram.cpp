@@ -9,6 +9,8 @@
 
 #include <openssl/evp.h>
 
+#include <mutex>
+
 namespace r08::platform::data {
 
 namespace {
@@ -27,6 +29,30 @@ QByteArray saltedPassword(const QString& password, const QByteArray& salt, int i
     if (iterations < 1 || iterations > kMaxIterations || salt.isEmpty())
         throw Error(QStringLiteral("O servidor mandou um desafio inválido para a senha da função."));
     return pbkdf2Sha256(password.toUtf8(), salt, iterations);
+}
+
+// The client key of the last proof. A second session of the desktop proves
+// the same password against the same salt a moment later, and the key costs
+// tens of milliseconds of PBKDF2. It stays in memory no longer than the
+// password it comes from, which the session keeps anyway.
+QByteArray clientKey(const QString& password, const QByteArray& salt, int iterations)
+{
+    static std::mutex mutex;
+    static struct {
+        QString password;
+        QByteArray salt;
+        int iterations = 0;
+        QByteArray key;
+    } last;
+    {
+        const std::lock_guard lock(mutex);
+        if (!last.key.isEmpty() && last.iterations == iterations && last.salt == salt && last.password == password)
+            return last.key;
+    }
+    const QByteArray key = hmac(saltedPassword(password, salt, iterations), QByteArrayLiteral("Client Key"));
+    const std::lock_guard lock(mutex);
+    last = {password, salt, iterations, key};
+    return key;
 }
 
 } // namespace
@@ -62,11 +88,11 @@ QString scramClientProof(const QString& password, const QString& saltBase64, int
     const auto salt = QByteArray::fromBase64Encoding(saltBase64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!salt)
         throw Error(QStringLiteral("O servidor mandou um desafio inválido para a senha da função."));
-    const QByteArray clientKey = hmac(saltedPassword(password, *salt, iterations), QByteArrayLiteral("Client Key"));
-    const QByteArray storedKey = QCryptographicHash::hash(clientKey, QCryptographicHash::Sha256);
+    const QByteArray key = clientKey(password, *salt, iterations);
+    const QByteArray storedKey = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
     QByteArray proof = hmac(storedKey, authMessage.toUtf8());
     for (qsizetype i = 0; i < proof.size(); ++i)
-        proof[i] = char(proof[i] ^ clientKey[i]);
+        proof[i] = char(proof[i] ^ key[i]);
     return QString::fromLatin1(proof.toBase64());
 }
 

@@ -16,7 +16,12 @@ State& state()
     return s;
 }
 
+thread_local int uncounted = 0;
+
 } // namespace
+
+detail::UncountedStatements::UncountedStatements() { ++uncounted; }
+detail::UncountedStatements::~UncountedStatements() { --uncounted; }
 
 void armStatementFault(const StatementFault& fault)
 {
@@ -35,6 +40,8 @@ quint64 statementsSent()
 
 std::optional<StatementFault> detail::nextStatementFault()
 {
+    if (uncounted)
+        return std::nullopt;
     State& s = state();
     ++s.sent;
     if (!s.armed || s.armed->nth != s.sent)

@@ -26,6 +26,15 @@ quint64 statementsSent();
 namespace detail {
 // Counts one statement; the fault when it is its turn.
 std::optional<StatementFault> nextStatementFault();
+// While one lives, the statements of its thread are neither counted nor
+// failed: a side session's (Query::readBeside) belong to no test's sweep.
+class UncountedStatements {
+public:
+    UncountedStatements();
+    ~UncountedStatements();
+    UncountedStatements(const UncountedStatements&) = delete;
+    UncountedStatements& operator=(const UncountedStatements&) = delete;
+};
 } // namespace detail
 
 } // namespace r08::platform::data
