@@ -9,4 +9,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 "$source/scripts/lib/debian-packages" "$build" "$tmp/debian" >"$tmp/made"
 mapfile -t made <"$tmp/made"
-"$source/scripts/check-package" "${made[@]}"
+# This tree is configured for /usr/local, where the library folder is lib/,
+# not Debian's multiarch one that scripts/package's tree has.
+R08_LINTIAN_SUPPRESS=arch-dependent-file-not-in-arch-specific-directory \
+  "$source/scripts/check-package" "${made[@]}"
