@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Makes the Debian package from this build (CPack, into a temporary folder) and
-# checks it with scripts/check-package. scripts/package does the same from a
-# Release build of its own, installed under /usr.
+# Makes the Debian packages from this build (into a temporary folder) and
+# checks them with scripts/check-package. scripts/package does the same from a
+# Release build of its own, configured for /usr with Debian's build flags.
 # Usage: check_package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/log" 2>&1 || { cat "$tmp/log" >&2; exit 1; }
-"$source/scripts/check-package" "$tmp"/r08_*.deb
+"$source/scripts/lib/debian-packages" "$build" "$tmp/debian" >"$tmp/made"
+mapfile -t made <"$tmp/made"
+# This tree is configured for /usr/local, where the library folder is lib/,
+# not Debian's multiarch one that scripts/package's tree has.
+R08_LINTIAN_SUPPRESS=arch-dependent-file-not-in-arch-specific-directory \
+  "$source/scripts/check-package" "${made[@]}"
