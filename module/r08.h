@@ -46,8 +46,9 @@ R08_EXPORT const char* R08_CALL R08_Version(void);
 
 /* Shows a report saved as an archive (a *.r08 file, written by the preview
    window or by "r08 export --archive"; its name in UTF-8) in the preview
-   window, modally; needs no database connection. A file that cannot be read as an archive shows the
-   error box and leaves its message for R08_LastError. Since 1.1.0. */
+   window, modally; needs no database connection. A file that cannot be read
+   as an archive shows the error box and leaves its message for R08_LastError.
+   Since 1.1.0. */
 R08_EXPORT void R08_CALL R08_OpenArchive(const char* fileName);
 
 typedef void (R08_CALL *R08_DBSyncXE_fn)(int32_t, int32_t, const char*);
