@@ -7,7 +7,7 @@
 
 namespace r08::forms {
 
-bool usePortuguese()
+bool usePortuguese(const QString& fallbackDir)
 {
     static bool done = false;
     static bool translated = false;
@@ -20,7 +20,9 @@ bool usePortuguese()
     // as the application it speaks for.
     auto* translator = new QTranslator(QCoreApplication::instance());
     translated = translator->load(brazil, QStringLiteral("qtbase"), QStringLiteral("_"),
-                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+                 || (!fallbackDir.isEmpty()
+                     && translator->load(brazil, QStringLiteral("qtbase"), QStringLiteral("_"), fallbackDir));
     if (translated)
         QCoreApplication::installTranslator(translator);
     else

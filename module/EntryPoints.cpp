@@ -46,7 +46,7 @@ extern "C" {
 R08_EXPORT void R08_CALL DBSyncXE(int32_t, int32_t, const char* settings)
 {
     entryPoint([settings] {
-        r08::module::DBSyncXE(settings ? QString::fromLocal8Bit(settings) : QString());
+        r08::module::DBSyncXE(settings ? QString::fromUtf8(settings) : QString());
     });
 }
 

@@ -1,6 +1,8 @@
 #include "module/ModuleDir.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -26,6 +28,19 @@ QString libraryDir()
         return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
     return {};
 #endif
+}
+
+int addBundledFonts(const QString& dir)
+{
+    static int added = -1;
+    if (added >= 0)
+        return added;
+    added = 0;
+    const QDir fonts(QDir(dir).filePath(QStringLiteral("fonts")));
+    for (const QFileInfo& file : fonts.entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files))
+        if (QFontDatabase::addApplicationFont(file.absoluteFilePath()) >= 0)
+            ++added;
+    return added;
 }
 
 } // namespace r08::module

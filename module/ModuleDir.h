@@ -8,4 +8,11 @@ namespace r08::module {
 // program when linked statically).
 QString libraryDir();
 
+// The report's fonts from a "fonts" folder in `dir`, where the Windows folder
+// a plant copies keeps them: the pages' metrics must not depend on the fonts a
+// desktop has installed (Linux gets them from the system's packages). Adds
+// them once per process; needs the application object. Returns how many it
+// added.
+int addBundledFonts(const QString& dir);
+
 } // namespace r08::module

@@ -4,6 +4,7 @@
 #include "forms/MessageBox.h"
 #include "forms/U_Preview7.h"
 #include "module/ConnectionSettings.h"
+#include "module/ModuleDir.h"
 #include "platform/server/EmbeddedServer.h"
 #include "platform/Error.h"
 #include "reports/ReportWindows.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <memory>
 
 namespace r08 {
@@ -73,7 +75,9 @@ void ensureStarted()
     if (state == State::Finished)
         throw Error(QStringLiteral("O módulo já foi finalizado (LibExit)."));
     ensureApplication();
-    forms::usePortuguese();
+    const QString dir = libraryDir();
+    addBundledFonts(dir);
+    forms::usePortuguese(QDir(dir).filePath(QStringLiteral("translations")));
     startSessionLayer();
     search::F_PesquisaGlobal7 = new search::TF_PesquisaGlobal7();
     search::F_PesquisaGlobal7Report = new search::TF_PesquisaGlobal7Report();

@@ -22,7 +22,7 @@ extern "C" {
 
 /* Configures and opens the database connection from a settings text
    ("SERVER NAME=...", "USER NAME=...", "PASSWORD=...", "DEFAULT COMPANY=...",
-   one per line). The first two arguments are not read. */
+   one per line; UTF-8, also on Windows). The first two arguments are not read. */
 R08_EXPORT void R08_CALL DBSyncXE(int32_t reserved1, int32_t reserved2, const char* settings);
 
 /* Makes the given company current on the connection. */
@@ -45,9 +45,10 @@ R08_EXPORT const char* R08_CALL R08_LastError(void);
 R08_EXPORT const char* R08_CALL R08_Version(void);
 
 /* Shows a report saved as an archive (a *.r08 file, written by the preview
-   window or by "r08 export --archive") in the preview window, modally; needs
-   no database connection. A file that cannot be read as an archive shows the
-   error box and leaves its message for R08_LastError. Since 1.1.0. */
+   window or by "r08 export --archive"; its name in UTF-8) in the preview
+   window, modally; needs no database connection. A file that cannot be read
+   as an archive shows the error box and leaves its message for R08_LastError.
+   Since 1.1.0. */
 R08_EXPORT void R08_CALL R08_OpenArchive(const char* fileName);
 
 typedef void (R08_CALL *R08_DBSyncXE_fn)(int32_t, int32_t, const char*);

@@ -97,7 +97,8 @@ int exportReport(const QStringList& arguments)
     if (!slaughterDate.isValid())
         return usageError(QStringLiteral("--date deve estar no formato AAAA-MM-DD"));
 
-    const QString settingsText = QString::fromLocal8Bit(readSettingsFile(parser.value(settings)));
+    // UTF-8, as the module's entry point takes it.
+    const QString settingsText = QString::fromUtf8(readSettingsFile(parser.value(settings)));
     // The target is looked at before the run: a report that cannot be written,
     // or would take the place of what it reads, is not run at all.
     const QString output = parser.isSet(pdf) ? QFileInfo(parser.value(pdf)).absoluteFilePath() : QString();

@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 fs::path pathOf(const QString& path)
 {
-    return fs::path(QFile::encodeName(path).toStdString());
+    // From UTF-16: the file system's own encoding on Windows (wide) and on
+    // Linux (UTF-8) alike.
+    return fs::path(path.toStdU16String());
 }
 
 } // namespace

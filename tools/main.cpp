@@ -1,3 +1,4 @@
+#include "module/ModuleDir.h"
 #include "module/Version.h"
 #include "platform/Error.h"
 #include "tools/Command.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
     if (gui)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app(gui ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
+    if (gui)
+        r08::module::addBundledFonts(r08::module::libraryDir());
     QCoreApplication::setApplicationName(QStringLiteral("r08"));
     QCoreApplication::setApplicationVersion(QStringLiteral(R08_VERSION_STRING));
     QStringList arguments = QCoreApplication::arguments();

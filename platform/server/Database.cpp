@@ -25,7 +25,9 @@ void removeDatabaseFiles(const QString& path)
 RawConnection::RawConnection(const QString& path, bool create)
 {
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+    // SQLite takes the name in UTF-8 everywhere (on Windows too, where the
+    // file system's 8-bit encoding is the ANSI code page).
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(m_db);
