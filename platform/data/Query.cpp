@@ -409,33 +409,14 @@ void Query::readBeside()
     d->beside.reset();
     Connection::Private& c = d->conn();
     std::unique_ptr<detail::SideSession> side = std::move(c.side);
-    const Dialect& dialect = d->connection.dialect();
-    const StagingTable& staging = stagingTable();
-    if (!side || d->reuse.enabled || c.snapshot != SnapshotState::Active || c.session != SessionState::Open
-        || staging.readStatement.isEmpty() || staging.insertStatement.isEmpty())
+    if (!side || d->reuse.enabled || c.snapshot != SnapshotState::Active || c.session != SessionState::Open)
         return;
-    detail::SideJob job;
-    // Read here without counting: neither is a statement of the report's.
-    QSqlQuery name(c.db());
-    if (!name.exec(dialect.exportSnapshotStatement()) || !name.next())
+    std::optional<detail::SideJob> job = detail::sideJob(c.db(), d->connection.dialect(), stagingTable());
+    if (!job)
         return;
-    job.snapshot = name.value(0).toString();
-    QSqlQuery staged(c.db());
-    staged.setForwardOnly(true);
-    if (!staged.exec(dialect.translate(staging.readStatement.arg(QStringLiteral("1 = 1")))))
-        return;
-    for (int i = 0; i < staged.record().count(); ++i)
-        job.stagedColumns << staged.record().fieldName(i).toUpper();
-    while (staged.next()) {
-        QVariantList row;
-        for (int i = 0; i < job.stagedColumns.size(); ++i)
-            row << staged.value(i);
-        job.stagedRows << row;
-    }
-    job.insertStaged = staging.insertStatement;
-    job.lines = d->lines;
-    job.params = d->params;
-    std::future<std::optional<RowSet>> rows = side->read(std::move(job));
+    job->lines = d->lines;
+    job->params = d->params;
+    std::future<std::optional<RowSet>> rows = side->read(std::move(*job));
     d->beside = Private::Beside{d->lines, d->paramValues(), c.snapshotSerial, std::move(side), std::move(rows)};
 }
 

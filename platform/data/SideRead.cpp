@@ -2,9 +2,40 @@
 
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
+#include "platform/data/Dialect.h"
 #include "platform/data/StatementFaults.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 namespace r08::platform::data::detail {
+
+std::optional<SideJob> sideJob(const QSqlDatabase& db, const Dialect& dialect, const StagingTable& staging)
+{
+    if (dialect.exportSnapshotStatement().isEmpty() || staging.readStatement.isEmpty()
+        || staging.insertStatement.isEmpty())
+        return std::nullopt;
+    SideJob job;
+    // Read without counting: neither is a statement of the report's.
+    QSqlQuery name(db);
+    if (!name.exec(dialect.exportSnapshotStatement()) || !name.next())
+        return std::nullopt;
+    job.snapshot = name.value(0).toString();
+    QSqlQuery staged(db);
+    staged.setForwardOnly(true);
+    if (!staged.exec(dialect.translate(staging.readStatement.arg(QStringLiteral("1 = 1")))))
+        return std::nullopt;
+    for (int i = 0; i < staged.record().count(); ++i)
+        job.stagedColumns << staged.record().fieldName(i).toUpper();
+    while (staged.next()) {
+        QVariantList row;
+        for (int i = 0; i < job.stagedColumns.size(); ++i)
+            row << staged.value(i);
+        job.stagedRows << row;
+    }
+    job.insertStaged = staging.insertStatement;
+    return job;
+}
 
 SideSession::SideSession(SideOpening opening)
     : m_ready(m_opened.get_future().share())

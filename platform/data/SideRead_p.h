@@ -4,6 +4,7 @@
 #include "platform/data/RowSet.h"
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,8 @@
 namespace r08::platform::data {
 
 class Connection;
+class Dialect;
+struct StagingTable;
 
 namespace detail {
 
@@ -41,6 +44,11 @@ struct SideJob {
     QStringList lines;
     Params params;
 };
+
+// The snapshot's name and the staged lists of a session in its snapshot, for
+// a second session's job; nothing where the server cannot share a snapshot
+// or there is no staging table.
+std::optional<SideJob> sideJob(const QSqlDatabase& db, const Dialect& dialect, const StagingTable& staging);
 
 // A second session of a connection, opened and used on a thread of its own (a
 // Qt SQL connection belongs to the thread that made it). It opens at once and
