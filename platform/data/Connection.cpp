@@ -239,6 +239,13 @@ void Connection::reopenIfLost()
 void Connection::openSideSession()
 {
     d->side.reset();
+#if defined(_WIN32)
+    // Under Wine about one export in fifteen with a second session stayed
+    // alive after writing its file (and one crashed in Qt when its thread
+    // ended, on a std::thread). Until that is understood on a real Windows
+    // desktop, a Windows run reads on its one session: slower, never stuck.
+    return;
+#endif
     if (d->session != SessionState::Open || d->inSnapshot()
         || d->backend->dialect().exportSnapshotStatement().isEmpty())
         return;

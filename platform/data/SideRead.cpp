@@ -39,8 +39,9 @@ std::optional<SideJob> sideJob(const QSqlDatabase& db, const Dialect& dialect, c
 
 SideSession::SideSession(SideOpening opening)
     : m_ready(m_opened.get_future().share())
-    , m_thread([this, opening = std::move(opening)] { run(opening); })
+    , m_thread(QThread::create([this, opening = std::move(opening)] { run(opening); }))
 {
+    m_thread->start();
 }
 
 SideSession::~SideSession()
@@ -50,7 +51,7 @@ SideSession::~SideSession()
         m_cancelled = true;
     }
     m_wake.notify_one();
-    m_thread.join();
+    m_thread->wait();
 }
 
 bool SideSession::ready()

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QThread>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -13,9 +14,9 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace r08::platform::data {
 
@@ -51,7 +52,8 @@ struct SideJob {
 std::optional<SideJob> sideJob(const QSqlDatabase& db, const Dialect& dialect, const StagingTable& staging);
 
 // A second session of a connection, opened and used on a thread of its own (a
-// Qt SQL connection belongs to the thread that made it). It opens at once and
+// Qt SQL connection belongs to the thread that made it; a QThread, whose end
+// Qt itself tidies up after). It opens at once and
 // then waits for its one read, made in the first session's snapshot.
 class SideSession {
 public:
@@ -77,7 +79,7 @@ private:
     std::condition_variable m_wake;
     std::optional<SideJob> m_job;
     bool m_cancelled = false;
-    std::thread m_thread;
+    std::unique_ptr<QThread> m_thread;
 };
 
 } // namespace detail
