@@ -1,5 +1,7 @@
 #include "module/ModuleDir.h"
 
+#include "platform/Error.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -41,6 +43,21 @@ int addBundledFonts(const QString& dir)
         if (QFontDatabase::addApplicationFont(file.absoluteFilePath()) >= 0)
             ++added;
     return added;
+}
+
+void requireReportFonts(const QString& dir)
+{
+    const QStringList installed = QFontDatabase::families();
+    QStringList missing;
+    for (const QString family : {QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
+                                 QStringLiteral("Liberation Mono")})
+        if (!installed.contains(family, Qt::CaseInsensitive))
+            missing << family;
+    if (!missing.isEmpty())
+        throw Error(QStringLiteral("As fontes do relatório (%1) não estão instaladas nem na pasta \"%2\": "
+                                   "instale o módulo de novo.")
+                        .arg(missing.join(QStringLiteral(", ")),
+                             QDir::toNativeSeparators(QDir(dir).filePath(QStringLiteral("fonts")))));
 }
 
 } // namespace r08::module

@@ -15,4 +15,10 @@ QString libraryDir();
 // added.
 int addBundledFonts(const QString& dir);
 
+// Throws r08::Error naming what is missing when a face the pages are laid out
+// with (Liberation Sans, Serif and Mono) is neither installed nor in `dir`'s
+// "fonts" folder: a report laid out in a stand-in would not be this report
+// (and Qt's font engine on Windows may fail on a stand-in's tables).
+void requireReportFonts(const QString& dir);
+
 } // namespace r08::module

@@ -77,6 +77,7 @@ void ensureStarted()
     ensureApplication();
     const QString dir = libraryDir();
     addBundledFonts(dir);
+    requireReportFonts(dir);
     forms::usePortuguese(QDir(dir).filePath(QStringLiteral("translations")));
     startSessionLayer();
     search::F_PesquisaGlobal7 = new search::TF_PesquisaGlobal7();

@@ -42,8 +42,17 @@ int main(int argc, char** argv)
     if (gui)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app(gui ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
-    if (gui)
-        r08::module::addBundledFonts(r08::module::libraryDir());
+    if (gui) {
+        const QString dir = r08::module::libraryDir();
+        r08::module::addBundledFonts(dir);
+        try {
+            r08::module::requireReportFonts(dir);
+        } catch (const r08::Error& error) {
+            err() << "r08 export: " << error.message() << '\n';
+            err().flush();
+            return kExitFailure;
+        }
+    }
     QCoreApplication::setApplicationName(QStringLiteral("r08"));
     QCoreApplication::setApplicationVersion(QStringLiteral(R08_VERSION_STRING));
     QStringList arguments = QCoreApplication::arguments();
