@@ -47,11 +47,10 @@ int addBundledFonts(const QString& dir)
 
 void requireReportFonts(const QString& dir)
 {
-    const QStringList installed = QFontDatabase::families();
     QStringList missing;
-    for (const QString family : {QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
-                                 QStringLiteral("Liberation Mono")})
-        if (!installed.contains(family, Qt::CaseInsensitive))
+    for (const QString& family : {QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
+                                  QStringLiteral("Liberation Mono")})
+        if (!QFontDatabase::hasFamily(family))
             missing << family;
     if (!missing.isEmpty())
         throw Error(QStringLiteral("As fontes do relatório (%1) não estão instaladas nem na pasta \"%2\": "
