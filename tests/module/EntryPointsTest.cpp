@@ -7,13 +7,12 @@
 #include "session/U_Global_Library.h"
 #include "session/U_Global_Routines.h"
 #include "tests/support/Fixture.h"
+#include "tests/support/Images.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QDialog>
 #include <QTimer>
 
@@ -206,16 +205,8 @@ TEST_F(Session, StagingIsPrivateToTheConnection)
 
 TEST_F(Session, CompanyLogoReturnsNothingRatherThanFailing)
 {
-    QImage bitmap(4, 3, QImage::Format_RGB32);
-    bitmap.fill(Qt::red);
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    bitmap.save(&buffer, "BMP");
-    QByteArray png;
-    QBuffer pngBuffer(&png);
-    pngBuffer.open(QIODevice::WriteOnly);
-    bitmap.save(&pngBuffer, "PNG");
+    const QByteArray bmp = r08::testing::encodedImage(4, 3, Qt::red, "BMP");
+    const QByteArray png = r08::testing::encodedImage(4, 3, Qt::red, "PNG");
 
     db->insert("EMPRESA", {{"CODIGO_EMPRESA", 20}, {"LOGOTIPO", bmp}})
         .insert("EMPRESA", {{"CODIGO_EMPRESA", 21}, {"LOGOTIPO", QByteArray("not a bitmap")}})

@@ -7,13 +7,12 @@
 #include "tests/platform/report/ReportFixtures.h"
 #include "tests/support/Fixture.h"
 #include "tests/support/FixtureSession.h"
+#include "tests/support/Images.h"
 #include "tests/support/MapeamentoScenario.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/reports/ReportRunTest.h"
 
-#include <QBuffer>
 #include <QFontMetricsF>
-#include <QImage>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -390,12 +389,7 @@ TEST_F(Layouts, LegendsLongerThanAPageEndTheReportWithOrWithoutSignatures)
 
 TEST_F(Layouts, TheLogoIsReadOnceAndStretchedIntoItsBox)
 {
-    QImage logo(40, 10, QImage::Format_RGB32);
-    logo.fill(Qt::darkGreen);
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    logo.save(&buffer, "BMP");
+    const QByteArray bmp = r08::testing::encodedImage(40, 10, Qt::darkGreen, "BMP");
     s.db.exec("DELETE FROM EMPRESA WHERE CODIGO_EMPRESA = 1");
     s.db.insert("EMPRESA", {{"CODIGO_EMPRESA", 1}, {"SIF", "111"}, {"LOGOTIPO", bmp}});
     s.companyLot(1);

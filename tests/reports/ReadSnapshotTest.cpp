@@ -9,13 +9,13 @@
 #include "search/C_PesquisaGlobal7Report.h"
 #include "session/U_Global_Library.h"
 #include "tests/support/FixtureSession.h"
+#include "tests/support/Images.h"
 #include "tests/support/MapeamentoScenario.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PreviewRun.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QFileInfo>
 #include <QSettings>
@@ -176,13 +176,7 @@ TEST_F(ReadSnapshot, AStatementThatFailsInsideThePreviewIsToldOnce)
 
 QByteArray bitmap()
 {
-    QImage image(8, 4, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
+    return r08::testing::encodedImage(8, 4, Qt::darkGreen, "BMP");
 }
 
 bool logoPrinted(const forms::TCF_Preview7& shown)

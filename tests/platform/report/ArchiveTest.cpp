@@ -4,6 +4,7 @@
 
 #include "platform/Error.h"
 #include "platform/report/Archive.h"
+#include "tests/support/Images.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <QBuffer>
 #include <QImage>
 
 #include <sys/resource.h>
@@ -201,13 +201,7 @@ QByteArray hostileBody(quint32 items, int imageSide)
     out.setVersion(QDataStream::Qt_6_0);
     out << QStringLiteral("Report") << 297.0 << 210.0 << true << quint32(0) << quint32(0);
     if (imageSide > 0) {
-        QImage image(imageSide, imageSide, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        out << quint32(1) << png;
+        out << quint32(1) << r08::testing::encodedImage(imageSide, imageSide, Qt::white, "PNG");
     } else {
         out << quint32(0);
     }
