@@ -19,20 +19,14 @@ chmod 755 "$work"
 cleanup() { "$cluster" stop "$work/cluster" >/dev/null 2>&1 || true; rm -rf "$work"; }
 trap cleanup EXIT
 "$cluster" start "$work/cluster"
-. "$work/cluster/env"
-export R08_ADMIN_PASSWORD=$R08_PG_ADMIN_PASSWORD R08_UNATTENDED=1
-# The demo's role password is public: a server gets one of its own.
-server_role=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
-PGPASSWORD=$R08_PG_ADMIN_PASSWORD psql -X -q -h 127.0.0.1 -p "$R08_PG_PORT" -U postgres -d postgres \
-  -c "CREATE DATABASE r08bench"
-server="postgres://127.0.0.1:$R08_PG_PORT/r08bench"
+export R08_UNATTENDED=1
 
 R08_ROLE_PASSWORD=$R08_DEMO_ROLE_PASSWORD "$r08" demo-db "$work/demo.db" --seed 1 --days 5 --animals 3000 >/dev/null
-R08_ROLE_PASSWORD=$server_role "$r08" demo-db "$server" --seed 1 --days 5 --animals 3000 --user DEMO >/dev/null
+demo=$(server_demo "$work/cluster" r08bench "$r08" --seed 1 --days 5 --animals 3000)
+read -r server server_role <<<"$demo"
 read -r day line records < <(busiest_day "$work/demo.db")
 write_settings "$work/demo.db" "$work/embedded.txt"
-printf 'SERVER NAME=%s\r\nUSER NAME=%s\r\nPASSWORD=%s\r\nDEFAULT COMPANY=1\r\n' \
-  "$server" "$R08_DEMO_USER" "$R08_DEMO_PASSWORD" > "$work/server.txt"
+write_settings "$server" "$work/server.txt"
 echo "day $day, line $line: $records animals"
 
 now() { date +%s%N; }
